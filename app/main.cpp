@@ -1,0 +1,24 @@
+#include "app/Fonts.h"
+#include "app/Form1.h"
+#include "app/Main.h"
+#include "app/WidgetDialogs.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lorvane"));
+    QApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION));
+    app::LoadFonts();
+    app::WidgetDialogs dialogs;
+    os::SetDialogProvider(&dialogs);
+
+    std::unique_ptr<app::Form1> form(app::Main());
+    // The window may already be gone: closed during the first load.
+    if (!form || !form->isVisible())
+        return 0;
+    return application.exec();
+}
