@@ -56,8 +56,35 @@ void ListViewModel::setCell(int row, int column, const QString& text)
     m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
     if (row < m_announced) {
         const QModelIndex at = index(row, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
+        emit dataChanged(at, at, { Qt::DisplayRole });
     }
+}
+
+void ListViewModel::setCellQuietly(int row, int column, const QString& text)
+{
+    m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
+}
+
+void ListViewModel::announceChanges()
+{
+    if (m_announced > 0 && columnTotal() > 0)
+        emit dataChanged(index(0, 0), index(m_announced - 1, columnTotal() - 1), { Qt::DisplayRole });
+}
+
+void ListViewModel::removeMarked(const std::vector<char>& marks)
+{
+    beginResetModel();
+    size_t kept = 0;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        if (row < marks.size() && marks[row])
+            continue;
+        if (kept != row)
+            m_rows[kept] = std::move(m_rows[row]);
+        ++kept;
+    }
+    m_rows.resize(kept);
+    m_announced = count();
+    endResetModel();
 }
 
 void ListViewModel::addColumn(const QString& caption)
@@ -65,7 +92,7 @@ void ListViewModel::addColumn(const QString& caption)
     flush();
     const int at = columnTotal();
     beginInsertColumns({}, at, at);
-    m_columns.push_back({caption});
+    m_columns.push_back({ caption });
     endInsertColumns();
 }
 

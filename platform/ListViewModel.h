@@ -32,6 +32,12 @@ public:
     void clearRows();
     const QString& cell(int row, int column) const { return m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)]; }
     void setCell(int row, int column, const QString& text);
+    // Bulk edits: no view is told of each one. A bulk writer calls
+    // announceChanges() once it has written, removeMarked() removes in one
+    // pass every row whose mark is set (marks holds one entry per row).
+    void setCellQuietly(int row, int column, const QString& text);
+    void announceChanges();
+    void removeMarked(const std::vector<char>& marks);
 
     // Columns.
     int columnTotal() const { return static_cast<int>(m_columns.size()); }

@@ -1,0 +1,82 @@
+#include "userlist/DumpLineReader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace userlist {
+namespace {
+
+struct BreakCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+std::ostream& operator<<(std::ostream& out, const BreakCase& c)
+{
+    return out << c.name;
+}
+
+std::vector<std::string> readAll(const QString& path)
+{
+    DumpLineReader reader;
+    EXPECT_TRUE(reader.open(path));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.next(line))
+        lines.emplace_back(line);
+    return lines;
+}
+
+QString writeFile(const QTemporaryDir& dir, const std::string& content)
+{
+    const QString path = dir.filePath(QStringLiteral("WINS.TXT"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content.data(), static_cast<qint64>(content.size()));
+    return path;
+}
+
+class LineBreaks : public ::testing::TestWithParam<BreakCase> { };
+
+TEST_P(LineBreaks, SplitsTheFileIntoItsLines)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(readAll(writeFile(dir, GetParam().content)), GetParam().lines);
+}
+
+const std::string kChunkMinusOne(256 * 1024 - 1, 'x');
+
+const BreakCase kBreakCases[] = {
+    { "empty file", "", {} },
+    { "one line without a break", "abc", { "abc" } },
+    { "break at the end starts no line", "abc\r\n", { "abc" } },
+    { "CR LF", "a\r\nb\r\n", { "a", "b" } },
+    { "lone CR", "a\rb\r", { "a", "b" } },
+    { "lone LF", "a\nb\n", { "a", "b" } },
+    { "mixed breaks", "a\r\nb\rc\nd", { "a", "b", "c", "d" } },
+    { "LF CR is two breaks", "a\n\rb", { "a", "", "b" } },
+    { "empty lines kept", "\r\n\r\na\r\n\r\n", { "", "", "a", "" } },
+    { "only a break", "\r\n", { "" } },
+    { "CR at a chunk's end, LF after it", kChunkMinusOne + "\r\nnext", { kChunkMinusOne, "next" } },
+    { "line longer than a chunk", std::string(600'000, 'y') + "\nz", { std::string(600'000, 'y'), "z" } },
+    { "binary bytes", std::string("\x00\x01\xff,\x7f", 5) + "\r\n", { std::string("\x00\x01\xff,\x7f", 5) } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LineBreaks, ::testing::ValuesIn(kBreakCases));
+
+TEST(DumpLineReader, MissingFileDoesNotOpenForReading)
+{
+    QTemporaryDir dir;
+    DumpLineReader reader;
+    EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("none.txt"))));
+    std::string_view line;
+    EXPECT_FALSE(reader.next(line));
+}
+
+} // namespace
+} // namespace userlist

@@ -1,0 +1,86 @@
+#include "userlist/DumpLineReader.h"
+
+namespace userlist {
+namespace {
+
+constexpr size_t kChunkSize = 256 * 1024;
+
+} // namespace
+
+bool DumpLineReader::open(const QString& path, QIODevice::OpenMode mode)
+{
+    close();
+    m_file.setFileName(path);
+    if (!m_file.open(mode))
+        return false;
+    m_chunk.resize(kChunkSize);
+    return true;
+}
+
+void DumpLineReader::close()
+{
+    m_file.close();
+    m_pos = m_end = 0;
+    m_eof = false;
+    m_skipLineFeed = false;
+    m_long.clear();
+}
+
+bool DumpLineReader::fill()
+{
+    if (m_eof || !m_file.isOpen())
+        return false;
+    const qint64 got = m_file.read(m_chunk.data(), static_cast<qint64>(m_chunk.size()));
+    if (got <= 0) {
+        m_eof = true;
+        return false;
+    }
+    m_pos = 0;
+    m_end = static_cast<size_t>(got);
+    return true;
+}
+
+bool DumpLineReader::next(std::string_view& line)
+{
+    m_long.clear();
+    bool spansChunks = false;
+    for (;;) {
+        if (m_pos == m_end && !fill()) {
+            // The end of the file: what was read since the last break is
+            // the last line, unless nothing was.
+            if (!spansChunks || m_long.empty())
+                return false;
+            line = m_long;
+            return true;
+        }
+        if (m_skipLineFeed) {
+            m_skipLineFeed = false;
+            if (m_chunk[m_pos] == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        const char* begin = m_chunk.data() + m_pos;
+        const char* end = m_chunk.data() + m_end;
+        const char* p = begin;
+        while (p != end && *p != '\r' && *p != '\n')
+            ++p;
+        if (p == end) {
+            m_long.append(begin, end);
+            spansChunks = true;
+            m_pos = m_end;
+            continue;
+        }
+        m_skipLineFeed = *p == '\r';
+        m_pos = static_cast<size_t>(p - m_chunk.data()) + 1;
+        if (spansChunks) {
+            m_long.append(begin, p);
+            line = m_long;
+        } else {
+            line = std::string_view(begin, static_cast<size_t>(p - begin));
+        }
+        return true;
+    }
+}
+
+} // namespace userlist
