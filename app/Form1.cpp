@@ -181,7 +181,8 @@ void Form1::Show()
     if (!m_loaded) {
         m_loaded = true;
         Form_Load();
-        if (m_ended)
+        // Closed during the first load: the work folder is gone already.
+        if (m_ended || m_closed)
             return;
     }
     show();
@@ -221,10 +222,12 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     int16_t cancel = 0;
     Form_Unload(cancel);
-    if (cancel)
+    if (cancel) {
         event->ignore();
-    else
+    } else {
+        m_closed = true;
         event->accept();
+    }
 }
 
 } // namespace app

@@ -109,6 +109,14 @@ private:
     platform::WorkFolder m_workFolder;
     bool m_loaded = false;
     bool m_ended = false;
+
+    // A load runs; it yields to window messages, through which Reload or
+    // Configuration could start another on the same lists.
+    bool m_loading = false;
+    // The window was closed, which ends a running load at its next yield.
+    bool m_closed = false;
+    class LoadHost; // what a load shows in the window
+    friend class LoadHost;
 };
 
 } // namespace app

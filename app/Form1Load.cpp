@@ -2,17 +2,120 @@
 #include "app/Form1.h"
 
 #include "app/Twips.h"
+#include "os/Dialogs.h"
+#include "userlist/DumpReader.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
+#include <cmath>
+
 namespace app {
+namespace {
+
+const QString kLoadTitle = QStringLiteral("Lorvane by Quorvel Software");
+
+const QString kNoDumpMessage = QStringLiteral("No file found, please check the following:\r\n"
+                                              "\r\n"
+                                              "*Your WINS Server address\r\n"
+                                              "*You have the Windows NT Server Resource Kit installed\r\n"
+                                              "*The location of the Windows NT Server Resource Kit is\r\n"
+                                              "  entered into your path statement");
+
+// The first column that UpdateGauge whitens at a percent, by its own
+// arithmetic (the column width as a 32-bit float, the mark in double). With
+// the buffer unchanged the gauge's picture depends on nothing else, so an
+// update that would whiten from the same column changes no pixel.
+int firstWhiteColumn(int width, double percent)
+{
+    const float perPercent = static_cast<float>(width / 100.0);
+    const double mark = width - (100.0 - percent) * static_cast<double>(perPercent);
+    return static_cast<int>(std::clamp(std::ceil(mark), 0.0, width + 1.0));
+}
+
+} // namespace
+
+class Form1::LoadHost final : public userlist::DumpHost {
+public:
+    explicit LoadHost(Form1& form)
+        : m_form(form)
+    {
+    }
+
+    void StatusText(const QString& text) override { m_form.Label4->setText(text); }
+
+    void Gauge(double percent) override
+    {
+        const int white = firstWhiteColumn(m_form.Picture3->width(), percent);
+        if (white == m_shownWhite)
+            return; // the same picture: a repaint per dump line costs more than the reading
+        m_shownWhite = white;
+        m_form.UpdateGauge(*m_form.Picture4, *m_form.Picture3, percent);
+    }
+
+    bool Yield() override
+    {
+        QCoreApplication::processEvents();
+        return !m_form.m_closed;
+    }
+
+private:
+    Form1& m_form;
+    int m_shownWhite = -1; // none shown yet in this load
+};
 
 void Form1::LoadEntries()
 {
+    // A load started through the yields of a running one would clear the
+    // lists and rewrite the dump under it.
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_closed = false;
+    struct Done {
+        bool& loading;
+        ~Done() { loading = false; }
+    } done { m_loading };
+
     SetWidth(TraceClosedWidth);
+    DrawGradient(*Picture4, 100);
+    ListView1->ListItems().Clear();
+    ListView1->ColumnHeaders().Clear();
+    ListView2->ListItems().Clear();
+    ListView2->ColumnHeaders().Clear();
     Label4->setText(QStringLiteral("Initialising"));
+    for (platform::ListView* list : { ListView1, ListView2 }) {
+        for (const char* caption : { "Username", "Workstation", "IPAddress" })
+            list->ColumnHeaders().Add(QString::fromLatin1(caption), 0);
+        list->SetReportView();
+    }
     show();
     repaint();
+
+    DumpFinished = false;
+    cmdShell_Click();
+    repaint();
+
+    LoadHost host(*this);
+    const bool built = DumpFinished && userlist::ReadDumpEntries(TempFolder() + QStringLiteral("/WINS.TXT"), ListView1->rows(), host);
+    if (m_closed)
+        return; // closed meanwhile: nothing more to show
+    if (!built) {
+        os::MsgBox(kNoDumpMessage, os::vbOKOnly | os::vbCritical, kLoadTitle);
+        Label4->setText(QStringLiteral("Error"));
+        return;
+    }
+
+    ListView1->SetSorted(true);
+    // Every search sorts its copies by these, so they are worked out once
+    // per load instead of at every key release.
+    ListView1->rows().prepareSortKeys();
+    LV_AutoSizeColumn(*ListView1);
+    Label4->setText(QStringLiteral("Ready"));
+    host.Gauge(0);
+    repaint();
+    Text1_KeyUp(0, 0);
+    Label5->setText(QString::number(ListView1->ListItems().Count()) + QStringLiteral(" entries"));
 }
 
 void Form1::cmdShell_Click() {}

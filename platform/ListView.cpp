@@ -71,6 +71,7 @@ ListView::ListView(QWidget* parent)
     , m_model(new ListViewModel(this))
 {
     setModel(m_model);
+    setFont(TextMeasure::PlainFont(font()));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -112,15 +113,24 @@ void ListView::Refresh()
     header()->viewport()->update();
 }
 
-int ListView::fittedWidth(int column) const
+int ListView::fittedWidth(int column)
 {
     // The cell's margins as the view draws them, besides the text itself.
     constexpr int padding = 12;
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int row = 0; row < m_model->count(); ++row)
-        widest = std::max(widest, metrics.horizontalAdvance(m_model->cell(row, column)));
-    return widest + padding;
+    if (!m_measure)
+        m_measure.emplace(font());
+    return m_model->widestText(column, *m_measure) + padding;
+}
+
+void ListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_measure.reset();
+        const QFont plain = TextMeasure::PlainFont(font());
+        if (!(plain == font()))
+            setFont(plain); // comes back here once, plain
+    }
+    QTreeView::changeEvent(event);
 }
 
 intptr_t ListView::handleMessage(uint32_t message, intptr_t wParam, intptr_t lParam)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/ListViewModel.h"
+#include "platform/TextMeasure.h"
 
 #include <QTreeView>
 
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -119,7 +121,7 @@ public:
     intptr_t handleMessage(uint32_t message, intptr_t wParam, intptr_t lParam);
 
     // The width that fits a column to the widest text among its cells.
-    int fittedWidth(int column) const;
+    int fittedWidth(int column);
 
 signals:
     void ColumnClick(int column); // 1-based position of the clicked column
@@ -127,6 +129,7 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     ListViewModel* m_model;
@@ -134,6 +137,7 @@ private:
     int m_sortKey = 0;
     int m_sortOrder = lvwAscending;
     intptr_t m_extendedStyle = 0;
+    std::optional<TextMeasure> m_measure; // in the list's font
 };
 
 // The program's one way to talk to a list's window.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// The lists' alphabetical order: texts compared without regard to case
+// (Unicode case folding, character by character), and texts that differ
+// only in case by their characters' codes, so no two different texts are
+// equal and the order of a sort never depends on the order before it.
+int compareTexts(const QString& a, const QString& b);
+
+// Numbers texts by that order: equal texts get the same group, a text later
+// in the order a higher group. text(i) gives text i of count; groupCount
+// receives the number of groups.
+std::vector<int32_t> TextGroups(int count, const std::function<const QString&(int)>& text, int& groupCount);
+
+} // namespace platform
