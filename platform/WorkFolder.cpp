@@ -13,7 +13,7 @@ namespace platform {
 
 bool IsPrivateFolder(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
