@@ -3,10 +3,10 @@
 
 namespace app {
 
-void Form1::DrawGradient(PictureBox& /*Pic*/, double /*Percent*/) {}
+void Form1::DrawGradient(PictureBox& /*Pic*/, double /*Percent*/) { }
 
-void Form1::DrawGaugeFrame(PictureBox& /*Pic*/) {}
+void Form1::DrawGaugeFrame(PictureBox& /*Pic*/) { }
 
-void Form1::UpdateGauge(PictureBox& /*Source*/, PictureBox& /*Target*/, double /*Percent*/) {}
+void Form1::UpdateGauge(PictureBox& /*Source*/, PictureBox& /*Target*/, double /*Percent*/) { }
 
 } // namespace app

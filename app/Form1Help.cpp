@@ -3,8 +3,8 @@
 
 namespace app {
 
-void Form1::mnuHelp_Click() {}
+void Form1::mnuHelp_Click() { }
 
-void Form1::mnuAbout_Click() {}
+void Form1::mnuAbout_Click() { }
 
 } // namespace app

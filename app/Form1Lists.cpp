@@ -28,14 +28,18 @@ void search(Form1& form, QLineEdit* box, int column, QLineEdit* other, QLineEdit
 
 } // namespace
 
-void Form1::LV_AutoSizeColumn(platform::ListView& LV, int Column) { platform::LV_AutoSizeColumn(LV, Column); }
+void Form1::LV_AutoSizeColumn(platform::ListView& LV, int Column)
+{
+    platform::LV_AutoSizeColumn(LV, Column);
+}
 
 void Form1::ListView2_ColumnClick(int column)
 {
     const int previousKey = ListView2->SortKey();
     ListView2->SetSortKey(column - 1);
     if (ListView2->SortKey() == previousKey)
-        ListView2->SetSortOrder(ListView2->SortOrder() == platform::lvwAscending ? platform::lvwDescending : platform::lvwAscending);
+        ListView2->SetSortOrder(
+            ListView2->SortOrder() == platform::lvwAscending ? platform::lvwDescending : platform::lvwAscending);
     ListView2->SetSorted(true);
 }
 

@@ -118,8 +118,8 @@ void Form1::LoadEntries()
     Label5->setText(QString::number(ListView1->ListItems().Count()) + QStringLiteral(" entries"));
 }
 
-void Form1::cmdShell_Click() {}
+void Form1::cmdShell_Click() { }
 
-void Form1::mnuConfig_Click() {}
+void Form1::mnuConfig_Click() { }
 
 } // namespace app

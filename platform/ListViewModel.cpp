@@ -71,7 +71,7 @@ void ListViewModel::setCell(int row, int column, const QString& text)
     setCellQuietly(row, column, text);
     if (row < m_announced) {
         const QModelIndex at = index(row, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
+        emit dataChanged(at, at, { Qt::DisplayRole });
     }
 }
 
@@ -133,7 +133,7 @@ void ListViewModel::addColumn(const QString& caption)
     flush();
     const int at = columnTotal();
     beginInsertColumns({}, at, at);
-    m_columns.push_back({caption});
+    m_columns.push_back({ caption });
     endInsertColumns();
 }
 
