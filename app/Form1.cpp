@@ -118,6 +118,10 @@ void Form1::buildControls()
     // The master list lies below the client area: storage, never seen.
     ListView1 = place(new platform::ListView(client), "ListView1", 120, 5760, 10095, 3015);
     ListView1->setFocusPolicy(Qt::NoFocus);
+    // Hidden, it keeps no layout of its rows; in the visible list's font,
+    // its rows are measured once per load for both lists.
+    ListView1->hide();
+    ListView1->setFont(CaptionFont(8.25));
 
     for (QWidget* box : { static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2), static_cast<QWidget*>(Picture3),
              static_cast<QWidget*>(Picture4) })

@@ -83,6 +83,7 @@ private:
     void Command2_Click();
     void Form_Load();
     void LoadEntries();
+    void ShowDump(); // the load from the reading of the dump on
     void Form_Unload(int16_t& Cancel);
     void ListView2_ColumnClick(int column);
     void ListView2_MouseUp(int Button, int Shift, int x, int y);

@@ -95,9 +95,14 @@ void Form1::LoadEntries()
     DumpFinished = false;
     cmdShell_Click();
     repaint();
+    ShowDump();
+}
 
+void Form1::ShowDump()
+{
     LoadHost host(*this);
-    const bool built = DumpFinished && userlist::ReadDumpEntries(TempFolder() + QStringLiteral("/WINS.TXT"), ListView1->rows(), host);
+    const bool built
+        = DumpFinished && userlist::ReadDumpEntries(TempFolder() + QStringLiteral("/WINS.TXT"), ListView1->rows(), host);
     if (m_closed)
         return; // closed meanwhile: nothing more to show
     if (!built) {

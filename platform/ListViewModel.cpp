@@ -11,21 +11,33 @@ namespace platform {
 
 ListViewModel::ListViewModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , m_rows(std::make_shared<ListRows>())
 {
 }
 
-void ListViewModel::changed()
+ListRows& ListViewModel::ownRows()
 {
-    ++m_generation;
+    m_keys.reset();
+    if (m_shown) {
+        auto copies = std::make_shared<ListRows>();
+        copies->reserve(m_places.size());
+        for (const int32_t place : m_places)
+            copies->push_back(m_shown->rows()[static_cast<size_t>(place)]);
+        m_rows = std::move(copies);
+        m_shown.reset();
+        m_places = {};
+    } else if (m_rows.use_count() > 1) {
+        // Another list shows these rows as they stand.
+        m_rows = std::make_shared<ListRows>(*m_rows);
+    }
+    return *m_rows;
 }
 
 int ListViewModel::append(const QString& text)
 {
     Row row;
     row.cells[0] = text;
-    m_rows.push_back(std::move(row));
-    m_allCopies = false;
-    changed();
+    ownRows().push_back(std::move(row));
     schedule();
     return count() - 1;
 }
@@ -37,9 +49,8 @@ int ListViewModel::insert(int row, const QString& text)
     beginInsertRows({}, row, row);
     Row r;
     r.cells[0] = text;
-    m_rows.insert(m_rows.begin() + row, std::move(r));
-    m_allCopies = false;
-    changed();
+    ListRows& rows = ownRows();
+    rows.insert(rows.begin() + row, std::move(r));
     ++m_announced;
     endInsertRows();
     return row;
@@ -49,8 +60,12 @@ void ListViewModel::remove(int row)
 {
     flush();
     beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
-    changed();
+    if (m_shown) {
+        m_places.erase(m_places.begin() + row);
+    } else {
+        ListRows& rows = ownRows();
+        rows.erase(rows.begin() + row);
+    }
     --m_announced;
     endRemoveRows();
 }
@@ -58,10 +73,10 @@ void ListViewModel::remove(int row)
 void ListViewModel::clearRows()
 {
     beginResetModel();
-    m_rows.clear();
-    m_originKeys.reset();
-    m_allCopies = false;
-    changed();
+    m_rows = std::make_shared<ListRows>();
+    m_keys.reset();
+    m_shown.reset();
+    m_places = {};
     m_announced = 0;
     endResetModel();
 }
@@ -77,34 +92,38 @@ void ListViewModel::setCell(int row, int column, const QString& text)
 
 void ListViewModel::setCellQuietly(int row, int column, const QString& text)
 {
-    Row& r = m_rows[static_cast<size_t>(row)];
-    r.cells[static_cast<size_t>(column)] = text;
-    if (r.origin >= 0) {
-        r.origin = -1;
-        m_allCopies = false;
-    }
-    changed();
+    ownRows()[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
 }
 
 void ListViewModel::announceChanges()
 {
     if (m_announced > 0 && columnTotal() > 0)
-        emit dataChanged(index(0, 0), index(m_announced - 1, columnTotal() - 1), {Qt::DisplayRole});
+        emit dataChanged(index(0, 0), index(m_announced - 1, columnTotal() - 1), { Qt::DisplayRole });
 }
 
 void ListViewModel::removeMarked(const std::vector<char>& marks)
 {
     beginResetModel();
-    size_t kept = 0;
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        if (row < marks.size() && marks[row])
-            continue;
-        if (kept != row)
-            m_rows[kept] = std::move(m_rows[row]);
-        ++kept;
+    const auto marked = [&](size_t row) { return row < marks.size() && marks[row]; };
+    if (m_shown) {
+        size_t kept = 0;
+        for (size_t row = 0; row < m_places.size(); ++row) {
+            if (!marked(row))
+                m_places[kept++] = m_places[row];
+        }
+        m_places.resize(kept);
+    } else {
+        ListRows& rows = ownRows();
+        size_t kept = 0;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (marked(row))
+                continue;
+            if (kept != row)
+                rows[kept] = std::move(rows[row]);
+            ++kept;
+        }
+        rows.resize(kept);
     }
-    m_rows.resize(kept);
-    changed();
     m_announced = count();
     endResetModel();
 }
@@ -112,18 +131,12 @@ void ListViewModel::removeMarked(const std::vector<char>& marks)
 void ListViewModel::copyRows(const ListViewModel& source, const std::vector<int>& rows)
 {
     beginResetModel();
-    m_originKeys = source.keys();
-    std::vector<Row> copies;
-    copies.reserve(rows.size());
-    for (const int row : rows) {
-        Row copy;
-        copy.cells = source.m_rows[static_cast<size_t>(row)].cells;
-        copy.origin = row;
-        copies.push_back(std::move(copy));
-    }
-    m_rows = std::move(copies);
-    m_allCopies = true;
-    changed();
+    m_shown = source.m_shown ? source.m_shown : source.keys();
+    m_places.resize(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        m_places[i] = source.m_shown ? source.m_places[static_cast<size_t>(rows[i])] : rows[i];
+    m_rows = std::make_shared<ListRows>();
+    m_keys.reset();
     m_announced = count();
     endResetModel();
 }
@@ -144,37 +157,23 @@ void ListViewModel::clearColumns()
     endResetModel();
 }
 
-int ListViewModel::compareTexts(const QString& a, const QString& b) { return platform::compareTexts(a, b); }
+int ListViewModel::compareTexts(const QString& a, const QString& b)
+{
+    return platform::compareTexts(QStringView(a), QStringView(b));
+}
 
 std::shared_ptr<RowKeys> ListViewModel::keys() const
 {
-    if (!m_keys || !m_keys->current())
-        m_keys = std::make_shared<RowKeys>(*this);
+    if (!m_keys)
+        m_keys = std::make_shared<RowKeys>(m_rows);
     return m_keys;
 }
 
 void ListViewModel::prepareSortKeys()
 {
-    const std::shared_ptr<RowKeys> own = keys();
+    RowKeys& keys = m_shown ? *m_shown : *this->keys();
     for (int column = 0; column < kMaxCells; ++column)
-        own->groups(column);
-}
-
-std::vector<int32_t> ListViewModel::rowGroups(int column, int& groupCount)
-{
-    if (m_allCopies && m_originKeys) {
-        if (const std::vector<int32_t>* origin = m_originKeys->groups(column)) {
-            groupCount = m_originKeys->groupCount(column);
-            std::vector<int32_t> groups(m_rows.size());
-            for (size_t row = 0; row < m_rows.size(); ++row)
-                groups[row] = (*origin)[static_cast<size_t>(m_rows[row].origin)];
-            return groups;
-        }
-    }
-    const std::shared_ptr<RowKeys> own = keys();
-    std::vector<int32_t> groups = *own->groups(column);
-    groupCount = own->groupCount(column);
-    return groups;
+        keys.groups(column);
 }
 
 void ListViewModel::sortBy(int column, bool descending)
@@ -182,36 +181,48 @@ void ListViewModel::sortBy(int column, bool descending)
     if (column < 0 || column >= kMaxCells)
         return;
     flush();
-    int groupCount = 0;
-    const std::vector<int32_t> groups = rowGroups(column, groupCount);
+    RowKeys& keys = m_shown ? *m_shown : *this->keys();
+    const std::vector<int32_t>& groups = keys.groups(column);
+    const int groupCount = keys.groupCount(column);
+    const size_t n = static_cast<size_t>(count());
+    const auto groupOf = [&](size_t row) {
+        const int32_t g = groups[m_shown ? static_cast<size_t>(m_places[row]) : row];
+        return static_cast<size_t>(descending ? groupCount - 1 - g : g);
+    };
 
     // A counting sort by group, taking the rows in their present order, is
     // the stable sort by text: equal texts share a group.
     std::vector<int32_t> starts(static_cast<size_t>(groupCount) + 1, 0);
-    for (const int32_t g : groups)
-        ++starts[static_cast<size_t>(descending ? groupCount - 1 - g : g) + 1];
+    for (size_t row = 0; row < n; ++row)
+        ++starts[groupOf(row) + 1];
     for (size_t g = 1; g < starts.size(); ++g)
         starts[g] += starts[g - 1];
-    std::vector<int32_t> order(m_rows.size()); // order[new place] = old row
-    std::vector<int32_t> placeOf(m_rows.size());
-    for (size_t row = 0; row < m_rows.size(); ++row) {
-        const int32_t g = groups[row];
-        const int32_t place = starts[static_cast<size_t>(descending ? groupCount - 1 - g : g)]++;
+    std::vector<int32_t> order(n); // order[new place] = old row
+    std::vector<int32_t> placeOf(n);
+    for (size_t row = 0; row < n; ++row) {
+        const int32_t place = starts[groupOf(row)]++;
         order[static_cast<size_t>(place)] = static_cast<int32_t>(row);
         placeOf[row] = place;
     }
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const bool keysWereCurrent = m_keys && m_keys->current();
-    std::vector<Row> sorted;
-    sorted.reserve(m_rows.size());
-    for (const int32_t row : order)
-        sorted.push_back(std::move(m_rows[static_cast<size_t>(row)]));
-    m_rows = std::move(sorted);
-    const std::shared_ptr<RowKeys> before = keysWereCurrent ? m_keys : nullptr;
-    changed();
-    if (before)
-        m_keys = before->reordered(order, *this);
+    if (m_shown) {
+        std::vector<int32_t> places(n);
+        for (size_t i = 0; i < n; ++i)
+            places[i] = m_places[static_cast<size_t>(order[i])];
+        m_places = std::move(places);
+    } else {
+        // Sorted into new rows, as another list may show the present ones;
+        // the keys worked out so far are carried over.
+        auto sorted = std::make_shared<ListRows>();
+        sorted->reserve(n);
+        const bool alone = m_rows.use_count() == 2; // this list and its keys
+        for (const int32_t row : order)
+            sorted->push_back(alone ? std::move((*m_rows)[static_cast<size_t>(row)]) : (*m_rows)[static_cast<size_t>(row)]);
+        const std::shared_ptr<RowKeys> before = this->keys();
+        m_rows = std::move(sorted);
+        m_keys = before->reordered(order, m_rows);
+    }
 
     const QModelIndexList persistent = persistentIndexList();
     QModelIndexList moved;
@@ -226,13 +237,16 @@ int ListViewModel::widestText(int column, TextMeasure& measure)
 {
     if (column < 0 || column >= kMaxCells)
         return 0;
-    const std::vector<int32_t>* widths = nullptr;
-    const bool byOrigin = m_allCopies && m_originKeys && (widths = m_originKeys->widths(column, measure));
-    if (!byOrigin)
-        widths = keys()->widths(column, measure);
+    RowKeys& keys = m_shown ? *m_shown : *this->keys();
+    const std::vector<int32_t>& widths = keys.widths(column, measure);
     int widest = 0;
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        widest = std::max(widest, (*widths)[byOrigin ? static_cast<size_t>(m_rows[row].origin) : row]);
+    if (m_shown) {
+        for (const int32_t place : m_places)
+            widest = std::max(widest, widths[static_cast<size_t>(place)]);
+    } else {
+        for (const int32_t width : widths)
+            widest = std::max(widest, width);
+    }
     return widest;
 }
 

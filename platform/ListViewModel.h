@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ListRow.h"
 #include "platform/RowKeys.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -15,17 +15,17 @@ class TextMeasure;
 
 // The rows and columns of one list view. A row holds up to three texts: the
 // item's own text and two sub-items, which is what every list here shows.
+//
+// A list either holds its rows or shows rows of another list (copyRows):
+// then it keeps only their places in that list and the other list's rows as
+// they stood, which the other list leaves alone (it changes a copy of its
+// own). Changing such a row makes the list take copies of its rows first.
 class ListViewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kMaxCells = 3;
+    static constexpr int kMaxCells = ListRow::kCells;
+    using Row = ListRow;
 
-    struct Row {
-        std::array<QString, kMaxCells> cells;
-        // The row it was copied from in the list copied (copyRows), while
-        // its texts are still that row's; -1 otherwise.
-        int origin = -1;
-    };
     struct Column {
         QString caption;
     };
@@ -33,12 +33,16 @@ public:
     explicit ListViewModel(QObject* parent = nullptr);
 
     // Rows, 0-based here; the list view speaks 1-based positions.
-    int count() const { return static_cast<int>(m_rows.size()); }
+    int count() const { return static_cast<int>(m_shown ? m_places.size() : m_rows->size()); }
     int append(const QString& text);
     int insert(int row, const QString& text);
     void remove(int row);
     void clearRows();
-    const QString& cell(int row, int column) const { return m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)]; }
+    const QString& cell(int row, int column) const
+    {
+        const auto r = static_cast<size_t>(row);
+        return (m_shown ? m_shown->rows()[static_cast<size_t>(m_places[r])] : (*m_rows)[r]).cells[static_cast<size_t>(column)];
+    }
     void setCell(int row, int column, const QString& text);
 
     // Bulk edits: no view is told of each one. A bulk writer calls
@@ -48,9 +52,9 @@ public:
     void announceChanges();
     void removeMarked(const std::vector<char>& marks);
 
-    // Replaces every row by copies of the given rows of another list, in
-    // the order given, with one notice to the views. The copies are sorted
-    // and measured by the other list's keys while they stay unchanged.
+    // Shows the given rows of another list, in the order given, in place of
+    // every row, with one notice to the views. They are sorted and measured
+    // by the other list's keys.
     void copyRows(const ListViewModel& source, const std::vector<int>& rows);
 
     // Columns.
@@ -70,17 +74,15 @@ public:
     // by a column later does not have to.
     void prepareSortKeys();
 
-    // The keys of the rows as they stand; a change of any row makes new.
+    // The keys of the rows the list holds, as they stand.
     std::shared_ptr<RowKeys> keys() const;
-    quint64 generation() const { return m_generation; }
 
     // Tells attached views about rows appended since the last call; appends
     // are announced in batches, since a view told of each one by itself
     // spends far longer on the news than the list spends on the rows.
     void flush();
 
-    // The collation of the list's text order: without regard to case, then
-    // by the texts as they stand, so equal texts in other cases stay apart.
+    // The collation of the list's text order (see TextOrder.h).
     static int compareTexts(const QString& a, const QString& b);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -90,19 +92,16 @@ public:
 
 private:
     void schedule();
-    void changed();
-    // The group of each row in a column's order, by the list copied when
-    // every row is an unchanged copy, else by the rows' own texts.
-    std::vector<int32_t> rowGroups(int column, int& groupCount);
+    // The rows, held by this list alone, ready to be changed.
+    ListRows& ownRows();
 
-    std::vector<Row> m_rows;
+    std::shared_ptr<ListRows> m_rows; // the rows held
+    std::shared_ptr<RowKeys> m_shown; // or: another list's rows shown,
+    std::vector<int32_t> m_places; // at these places in them
+    mutable std::shared_ptr<RowKeys> m_keys; // of the rows held
     std::vector<Column> m_columns;
     int m_announced = 0; // rows the views know of
     bool m_flushQueued = false;
-    quint64 m_generation = 0;
-    mutable std::shared_ptr<RowKeys> m_keys;
-    std::shared_ptr<RowKeys> m_originKeys; // of the list the rows were copied from
-    bool m_allCopies = false;              // every row an unchanged copy
 };
 
 } // namespace platform

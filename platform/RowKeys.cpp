@@ -1,6 +1,5 @@
 #include "platform/RowKeys.h"
 
-#include "platform/ListViewModel.h"
 #include "platform/TextMeasure.h"
 #include "platform/TextOrder.h"
 
@@ -17,33 +16,34 @@ std::vector<int32_t> reorder(const std::vector<int32_t>& values, const std::vect
 
 } // namespace
 
-RowKeys::RowKeys(const ListViewModel& rows)
-    : m_rows(const_cast<ListViewModel*>(&rows))
-    , m_generation(rows.generation())
+RowKeys::RowKeys(std::shared_ptr<const ListRows> rows)
+    : m_rows(std::move(rows))
 {
 }
 
-bool RowKeys::current() const { return m_rows && m_rows->generation() == m_generation; }
-
-const std::vector<int32_t>* RowKeys::groups(int column)
+const std::vector<int32_t>& RowKeys::groups(int column)
 {
-    if (column < 0 || column >= ListViewModel::kMaxCells)
-        return nullptr;
     Column& c = m_columns[static_cast<size_t>(column)];
     if (!c.grouped) {
-        if (!current())
-            return nullptr;
-        const ListViewModel& rows = *m_rows;
-        c.groups = TextGroups(rows.count(), [&](int row) -> const QString& { return rows.cell(row, column); }, c.groupCount);
+        const auto cell = static_cast<size_t>(column);
+        std::vector<QStringView> texts;
+        texts.reserve(m_rows->size());
+        for (const ListRow& row : *m_rows)
+            texts.emplace_back(row.cells[cell]);
+        c.groups = TextGroups(texts, c.groupCount);
         c.grouped = true;
     }
-    return &c.groups;
+    return c.groups;
 }
 
-const std::vector<int32_t>* RowKeys::widths(int column, TextMeasure& measure)
+int RowKeys::groupCount(int column)
 {
-    if (column < 0 || column >= ListViewModel::kMaxCells)
-        return nullptr;
+    groups(column);
+    return m_columns[static_cast<size_t>(column)].groupCount;
+}
+
+const std::vector<int32_t>& RowKeys::widths(int column, TextMeasure& measure)
+{
     if (!(measure.font() == m_widthFont)) {
         for (Column& c : m_columns) {
             c.measured = false;
@@ -53,20 +53,18 @@ const std::vector<int32_t>* RowKeys::widths(int column, TextMeasure& measure)
     }
     Column& c = m_columns[static_cast<size_t>(column)];
     if (!c.measured) {
-        if (!current())
-            return nullptr;
-        const ListViewModel& rows = *m_rows;
-        c.widths.resize(static_cast<size_t>(rows.count()));
-        for (int row = 0; row < rows.count(); ++row)
-            c.widths[static_cast<size_t>(row)] = measure.width(rows.cell(row, column));
+        const auto cell = static_cast<size_t>(column);
+        c.widths.resize(m_rows->size());
+        for (size_t row = 0; row < m_rows->size(); ++row)
+            c.widths[row] = measure.width((*m_rows)[row].cells[cell]);
         c.measured = true;
     }
-    return &c.widths;
+    return c.widths;
 }
 
-std::shared_ptr<RowKeys> RowKeys::reordered(const std::vector<int32_t>& order, const ListViewModel& sortedRows) const
+std::shared_ptr<RowKeys> RowKeys::reordered(const std::vector<int32_t>& order, std::shared_ptr<const ListRows> sortedRows) const
 {
-    auto keys = std::make_shared<RowKeys>(sortedRows);
+    auto keys = std::make_shared<RowKeys>(std::move(sortedRows));
     keys->m_widthFont = m_widthFont;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const Column& from = m_columns[i];

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/ListRow.h"
+
 #include <QFont>
-#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -10,32 +11,30 @@
 
 namespace platform {
 
-class ListViewModel;
 class TextMeasure;
 
 // What sorting and fitting need of one state of a list's rows, worked out
-// once per column and kept while the rows stay as they are: each row's
-// group in the text order of a column, and each cell's text width. A list
-// that copies rows from another sorts and fits its copies by these, instead
-// of comparing and measuring their texts again.
+// once per column and kept with those rows, which never change while it
+// holds them: each row's group in the text order of a column, and each
+// cell's text width. A list that shows rows of another sorts and fits them
+// by these keys instead of comparing and measuring their texts again.
 class RowKeys final {
 public:
-    explicit RowKeys(const ListViewModel& rows);
+    explicit RowKeys(std::shared_ptr<const ListRows> rows);
 
-    // False once the rows have changed (or are gone): the keys then answer
-    // nothing.
-    bool current() const;
+    const ListRows& rows() const { return *m_rows; }
+    const std::shared_ptr<const ListRows>& sharedRows() const { return m_rows; }
 
-    // Each row's group in the column's text order (see TextGroups), or null.
-    const std::vector<int32_t>* groups(int column);
-    int groupCount(int column) const { return m_columns[static_cast<size_t>(column)].groupCount; }
+    // Each row's group in the column's text order (see TextGroups).
+    const std::vector<int32_t>& groups(int column);
+    int groupCount(int column);
 
-    // Each row's text width in the column in the measure's font, or null.
-    const std::vector<int32_t>* widths(int column, TextMeasure& measure);
+    // Each row's text width in the column in the measure's font.
+    const std::vector<int32_t>& widths(int column, TextMeasure& measure);
 
-    // The keys of the same rows after a sort that put row order[i] at place
-    // i; what was worked out comes along.
-    std::shared_ptr<RowKeys> reordered(const std::vector<int32_t>& order, const ListViewModel& sortedRows) const;
+    // The keys of sortedRows, the same rows after a sort that put row
+    // order[i] at place i; what was worked out comes along.
+    std::shared_ptr<RowKeys> reordered(const std::vector<int32_t>& order, std::shared_ptr<const ListRows> sortedRows) const;
 
 private:
     struct Column {
@@ -46,9 +45,8 @@ private:
         std::vector<int32_t> widths;
     };
 
-    QPointer<ListViewModel> m_rows;
-    quint64 m_generation = 0;
-    std::array<Column, 3> m_columns;
+    std::shared_ptr<const ListRows> m_rows;
+    std::array<Column, ListRow::kCells> m_columns;
     QFont m_widthFont;
 };
 

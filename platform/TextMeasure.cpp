@@ -7,7 +7,10 @@ namespace {
 
 // Characters drawn on their own, one glyph each: printable ASCII and
 // Latin-1 without the soft hyphen, which is shown only at a line break.
-bool plainCharacter(char16_t c) { return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF && c != 0xAD); }
+bool plainCharacter(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF && c != 0xAD);
+}
 
 } // namespace
 
@@ -23,24 +26,20 @@ TextMeasure::TextMeasure(const QFont& font)
     , m_metrics(m_font)
     , m_metricsF(m_font)
 {
-    m_advances.fill(-1.0);
-}
-
-double TextMeasure::advance(char16_t character)
-{
-    double& known = m_advances[character];
-    if (known < 0)
-        known = m_metricsF.horizontalAdvance(QChar(character));
-    return known;
+    for (char16_t c = 0; c < m_advances.size(); ++c)
+        m_advances[c] = plainCharacter(c) ? m_metricsF.horizontalAdvance(QChar(c)) : -1.0;
 }
 
 int TextMeasure::width(QStringView text)
 {
     double sum = 0;
-    for (const QChar c : text) {
-        if (!plainCharacter(c.unicode()))
+    const char16_t* units = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = units[i];
+        const double advance = c < m_advances.size() ? m_advances[c] : -1.0;
+        if (advance < 0)
             return m_metrics.horizontalAdvance(text.toString());
-        sum += advance(c.unicode());
+        sum += advance;
     }
     // The advances are whole 64ths of a pixel, so the sum is exact and
     // rounds as the metrics round the whole text.

@@ -25,12 +25,10 @@ public:
     int width(QStringView text);
 
 private:
-    double advance(char16_t character);
-
     QFont m_font;
     QFontMetrics m_metrics;
     QFontMetricsF m_metricsF;
-    std::array<double, 256> m_advances;
+    std::array<double, 256> m_advances; // -1: not drawn on its own
 };
 
 } // namespace platform

@@ -1,85 +1,119 @@
 #include "platform/TextOrder.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string>
 
 namespace platform {
 namespace {
 
-// A text folded the way the case-blind compare folds it, so that sorting
-// compares each pair with a plain compare instead of folding both again.
-// Texts with surrogate pairs keep the full compare.
-struct FoldedText {
-    QString folded;
-    bool plain = true;
+// Each text's beginning, folded the way the case-blind compare folds it,
+// packed into two numbers whose order is the beginnings' order: most pairs
+// of texts are told apart by comparing numbers instead of texts. Sixteen
+// characters fit when each folded character fits a byte, as in the Latin-1
+// texts of a dump (every NetBIOS name whole); else eight do.
+struct SortEntry {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    int32_t index = 0;
+    bool packed = false; // false: surrogates in the beginning; compared whole
 };
 
-FoldedText fold(const QString& text)
+char16_t folded(QChar c)
 {
-    FoldedText result { text, true };
-    const qsizetype size = text.size();
-    const QChar* units = text.constData();
-    qsizetype i = 0;
-    for (; i < size; ++i) {
-        if (units[i].isSurrogate()) {
-            result.plain = false;
-            return result;
-        }
-        if (units[i].toCaseFolded() != units[i])
-            break;
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + ('a' - 'A')) : u;
+    return c.toCaseFolded().unicode();
+}
+
+// The whole text folded into one byte per character; false when a folded
+// character does not fit a byte.
+bool foldNarrow(QStringView text, std::string& out)
+{
+    out.resize(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t f = folded(text[i]);
+        if (f > 0xFF)
+            return false;
+        out[static_cast<size_t>(i)] = static_cast<char>(f);
     }
-    if (i == size)
-        return result; // nothing to fold: share the text
-    QChar* out = result.folded.data();
-    for (; i < size; ++i) {
-        if (units[i].isSurrogate()) {
-            result.plain = false;
-            return result;
-        }
-        out[i] = units[i].toCaseFolded();
+    return true;
+}
+
+void packNarrow(const std::string& text, SortEntry& entry)
+{
+    for (size_t k = 0; k < 8; ++k) {
+        entry.high = (entry.high << 8) | (k < text.size() ? static_cast<unsigned char>(text[k]) : 0u);
+        entry.low = (entry.low << 8) | (k + 8 < text.size() ? static_cast<unsigned char>(text[k + 8]) : 0u);
     }
-    return result;
+    entry.packed = true;
+}
+
+void packWide(QStringView text, SortEntry& entry)
+{
+    const qsizetype length = std::min<qsizetype>(text.size(), 8);
+    for (qsizetype k = 0; k < length; ++k) {
+        // A pair folds as one character: compared whole.
+        if (text[k].isSurrogate())
+            return;
+    }
+    const auto unit = [&](qsizetype k) -> uint64_t { return k < length ? folded(text[k]) : 0u; };
+    for (qsizetype k = 0; k < 4; ++k) {
+        entry.high = (entry.high << 16) | unit(k);
+        entry.low = (entry.low << 16) | unit(k + 4);
+    }
+    entry.packed = true;
 }
 
 } // namespace
 
-int compareTexts(const QString& a, const QString& b)
+int compareTexts(QStringView a, QStringView b)
 {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded : a.compare(b, Qt::CaseSensitive);
 }
 
-std::vector<int32_t> TextGroups(int count, const std::function<const QString&(int)>& text, int& groupCount)
+std::vector<int32_t> TextGroups(const std::vector<QStringView>& texts, int& groupCount)
 {
-    const auto n = static_cast<size_t>(std::max(count, 0));
-    std::vector<FoldedText> keys;
-    keys.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        keys.push_back(fold(text(static_cast<int>(i))));
-    std::vector<int32_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
-        const FoldedText& a = keys[static_cast<size_t>(x)];
-        const FoldedText& b = keys[static_cast<size_t>(y)];
+    const size_t n = texts.size();
+    std::vector<std::string> narrowTexts(n);
+    bool narrow = true;
+    for (size_t i = 0; i < n && narrow; ++i)
+        narrow = foldNarrow(texts[i], narrowTexts[i]);
+    if (!narrow)
+        narrowTexts = {};
+
+    std::vector<SortEntry> entries(n);
+    for (size_t i = 0; i < n; ++i) {
+        entries[i].index = static_cast<int32_t>(i);
+        if (narrow)
+            packNarrow(narrowTexts[i], entries[i]);
+        else
+            packWide(texts[i], entries[i]);
+    }
+    std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+        if (a.packed && b.packed && (a.high != b.high || a.low != b.low))
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        const auto x = static_cast<size_t>(a.index);
+        const auto y = static_cast<size_t>(b.index);
         int c = 0;
-        if (a.plain && b.plain) {
-            c = a.folded.compare(b.folded, Qt::CaseSensitive);
+        if (narrow) {
+            c = narrowTexts[x].compare(narrowTexts[y]);
             if (c == 0)
-                c = text(x).compare(text(y), Qt::CaseSensitive);
+                c = texts[x].compare(texts[y], Qt::CaseSensitive);
         } else {
-            c = compareTexts(text(x), text(y));
+            c = compareTexts(texts[x], texts[y]);
         }
-        return c != 0 ? c < 0 : x < y;
+        return c != 0 ? c < 0 : a.index < b.index;
     });
+
     std::vector<int32_t> groups(n);
     int32_t group = -1;
-    const QString* previous = nullptr;
-    for (const int32_t i : order) {
-        const QString& current = text(i);
-        if (!previous || current != *previous)
+    for (size_t k = 0; k < n; ++k) {
+        const auto i = static_cast<size_t>(entries[k].index);
+        if (k == 0 || texts[i] != texts[static_cast<size_t>(entries[k - 1].index)])
             ++group;
-        groups[static_cast<size_t>(i)] = group;
-        previous = &current;
+        groups[i] = group;
     }
     groupCount = group + 1;
     return groups;

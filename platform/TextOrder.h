@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace platform {
@@ -12,11 +12,10 @@ namespace platform {
 // (Unicode case folding, character by character), and texts that differ
 // only in case by their characters' codes, so no two different texts are
 // equal and the order of a sort never depends on the order before it.
-int compareTexts(const QString& a, const QString& b);
+int compareTexts(QStringView a, QStringView b);
 
 // Numbers texts by that order: equal texts get the same group, a text later
-// in the order a higher group. text(i) gives text i of count; groupCount
-// receives the number of groups.
-std::vector<int32_t> TextGroups(int count, const std::function<const QString&(int)>& text, int& groupCount);
+// in the order a higher group. groupCount receives the number of groups.
+std::vector<int32_t> TextGroups(const std::vector<QStringView>& texts, int& groupCount);
 
 } // namespace platform

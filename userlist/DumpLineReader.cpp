@@ -7,7 +7,7 @@ constexpr size_t kChunkSize = 256 * 1024;
 
 } // namespace
 
-bool DumpLineReader::open(const QString& path, QIODevice::OpenMode mode)
+bool DumpLineReader::openFile(const QString& path, QIODevice::OpenMode mode)
 {
     close();
     m_file.setFileName(path);

@@ -17,7 +17,7 @@ class DumpLineReader final {
 public:
     // Opens for reading, or for reading and writing (creating a missing
     // file). False when the file cannot be opened.
-    bool open(const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+    bool openFile(const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
     void close();
 
     // The next line, valid until the next call; false at the end of the file

@@ -46,7 +46,7 @@ LineCount countLines(const QString& path)
     LineCount count;
     DumpLineReader reader;
     // Opened for writing too, as a missing dump is then created empty.
-    if (!reader.open(path, QIODevice::ReadWrite))
+    if (!reader.openFile(path, QIODevice::ReadWrite))
         return count;
     std::string_view line;
     while (reader.next(line)) {
@@ -75,7 +75,7 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
 
     // Pass 2: a row for every messenger name, duplicates included.
     host.StatusText(QStringLiteral("Loading Entries"));
-    reader.open(path);
+    reader.openFile(path);
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));
         if (yielder.due() && !yielder.yield())
@@ -102,7 +102,7 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
         nextAtAddress[static_cast<size_t>(row)] = first - 1;
         first = row + 1; // 0 is "none" in a fresh entry
     }
-    reader.open(path);
+    reader.openFile(path);
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));
         if (yielder.due()) {

@@ -8,6 +8,10 @@ namespace app {
 struct Form1Probe {
     static void Form_Load(Form1& f) { f.Form_Load(); }
     static void LoadEntries(Form1& f) { f.LoadEntries(); }
+    static void ShowDump(Form1& f) { f.ShowDump(); }
+    static void Text2_KeyUp(Form1& f) { f.Text2_KeyUp(0, 0); }
+    static void Text3_KeyUp(Form1& f) { f.Text3_KeyUp(0, 0); }
+    static void ListView2_MouseUp(Form1& f, int button) { f.ListView2_MouseUp(button, 0, 0, 0); }
     static void CheckWinsdmp(Form1& f) { f.CheckWinsdmp(); }
     static void Form_Unload(Form1& f, int16_t& cancel) { f.Form_Unload(cancel); }
     static void Command1_Click(Form1& f) { f.Command1_Click(); }

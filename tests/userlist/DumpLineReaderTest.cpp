@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const BreakCase& c)
 std::vector<std::string> readAll(const QString& path)
 {
     DumpLineReader reader;
-    EXPECT_TRUE(reader.open(path));
+    EXPECT_TRUE(reader.openFile(path));
     std::vector<std::string> lines;
     std::string_view line;
     while (reader.next(line))
@@ -73,7 +73,7 @@ TEST(DumpLineReader, MissingFileDoesNotOpenForReading)
 {
     QTemporaryDir dir;
     DumpLineReader reader;
-    EXPECT_FALSE(reader.open(dir.filePath(QStringLiteral("none.txt"))));
+    EXPECT_FALSE(reader.openFile(dir.filePath(QStringLiteral("none.txt"))));
     std::string_view line;
     EXPECT_FALSE(reader.next(line));
 }
