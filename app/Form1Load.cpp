@@ -1,14 +1,13 @@
 // The load of the user list and the dump run it starts with.
 #include "app/Form1.h"
 
+#include "app/GaugeMark.h"
 #include "app/Twips.h"
 #include "os/Dialogs.h"
 #include "userlist/DumpReader.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-
-#include <cmath>
 
 namespace app {
 namespace {
@@ -22,16 +21,23 @@ const QString kNoDumpMessage = QStringLiteral("No file found, please check the f
                                               "*The location of the Windows NT Server Resource Kit is\r\n"
                                               "  entered into your path statement");
 
-// The first column that UpdateGauge whitens at a percent, by its own
-// arithmetic (the column width as a 32-bit float, the mark in double). With
-// the buffer unchanged the gauge's picture depends on nothing else, so an
-// update that would whiten from the same column changes no pixel.
-int firstWhiteColumn(int width, double percent)
-{
-    const float perPercent = static_cast<float>(width / 100.0);
-    const double mark = width - (100.0 - percent) * static_cast<double>(perPercent);
-    return static_cast<int>(std::clamp(std::ceil(mark), 0.0, width + 1.0));
-}
+// Marks a load as running for as long as it is in scope.
+class Running final {
+public:
+    explicit Running(bool& flag)
+        : m_flag(flag)
+        , m_was(flag)
+    {
+        m_flag = true;
+    }
+    ~Running() { m_flag = m_was; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
 
 } // namespace
 
@@ -46,7 +52,7 @@ public:
 
     void Gauge(double percent) override
     {
-        const int white = firstWhiteColumn(m_form.Picture3->width(), percent);
+        const int white = FirstWhiteColumn(m_form.Picture3->width(), percent);
         if (white == m_shownWhite)
             return; // the same picture: a repaint per dump line costs more than the reading
         m_shownWhite = white;
@@ -70,12 +76,8 @@ void Form1::LoadEntries()
     // lists and rewrite the dump under it.
     if (m_loading)
         return;
-    m_loading = true;
+    const Running running(m_loading);
     m_closed = false;
-    struct Done {
-        bool& loading;
-        ~Done() { loading = false; }
-    } done { m_loading };
 
     SetWidth(TraceClosedWidth);
     DrawGradient(*Picture4, 100);
@@ -100,6 +102,7 @@ void Form1::LoadEntries()
 
 void Form1::ShowDump()
 {
+    const Running running(m_loading);
     LoadHost host(*this);
     const bool built
         = DumpFinished && userlist::ReadDumpEntries(TempFolder() + QStringLiteral("/WINS.TXT"), ListView1->rows(), host);

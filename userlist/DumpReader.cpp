@@ -12,28 +12,43 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Handles window messages no more often than every interval: once per line
-// costs more than the reading itself on a large dump.
+// Handles window messages at the start of each pass and then no more often
+// than every interval: once per line costs more than the reading itself on
+// a large dump. The clock is read once per 32 steps or 256 KB of lines.
 class Yielder final {
 public:
     Yielder(DumpHost& host, std::chrono::nanoseconds interval)
         : m_host(host)
         , m_interval(interval)
-        , m_last(Clock::now())
     {
     }
-    bool due() const { return m_interval.count() <= 0 || Clock::now() - m_last >= m_interval; }
+    void startPass() { m_passStart = true; }
+    bool due(size_t bytes = 0)
+    {
+        if (m_passStart || m_interval.count() <= 0)
+            return true;
+        m_bytes += bytes;
+        if (++m_steps < 32 && m_bytes < 256 * 1024)
+            return false;
+        m_bytes = 0;
+        m_steps = 0;
+        return Clock::now() - m_last >= m_interval;
+    }
     bool yield()
     {
         const bool goOn = m_host.Yield();
         m_last = Clock::now();
+        m_passStart = false;
         return goOn;
     }
 
 private:
     DumpHost& m_host;
     std::chrono::nanoseconds m_interval;
-    Clock::time_point m_last;
+    Clock::time_point m_last = Clock::now();
+    bool m_passStart = true;
+    size_t m_bytes = 0;
+    int m_steps = 0;
 };
 
 struct LineCount {
@@ -76,9 +91,10 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
     // Pass 2: a row for every messenger name, duplicates included.
     host.StatusText(QStringLiteral("Loading Entries"));
     reader.openFile(path);
+    yielder.startPass();
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));
-        if (yielder.due() && !yielder.yield())
+        if (yielder.due(line.size()) && !yielder.yield())
             return false;
         if (DumpLineType(line) != kMessengerName)
             continue;
@@ -103,9 +119,10 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
         first = row + 1; // 0 is "none" in a fresh entry
     }
     reader.openFile(path);
+    yielder.startPass();
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));
-        if (yielder.due()) {
+        if (yielder.due(line.size())) {
             master.announceChanges();
             if (!yielder.yield())
                 return false;
@@ -129,6 +146,7 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
     std::vector<char> marks(static_cast<size_t>(master.count()), 0);
     bool marked = false;
     int remaining = master.count();
+    yielder.startPass();
     for (int i = master.count(); i >= 1; --i) {
         if (yielder.due()) {
             if (marked) {

@@ -1,0 +1,351 @@
+// The user list in the window: a load from the dump, the search boxes, the
+// column clicks and the mouse on the list.
+#include "Form1Probe.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "app/Form1.h"
+#include "app/GaugeMark.h"
+#include "app/Twips.h"
+#include "os/Dialogs.h"
+#include "os/Environment.h"
+#include "os/Program.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using app::Form1;
+using app::Form1Probe;
+
+namespace {
+
+const QString kNoDump = QStringLiteral("No file found, please check the following:\r\n\r\n*Your WINS Server address\r\n"
+                                       "*You have the Windows NT Server Resource Kit installed\r\n"
+                                       "*The location of the Windows NT Server Resource Kit is\r\n"
+                                       "  entered into your path statement");
+
+QByteArray dumpLine(const char* name, int type, const char* address)
+{
+    QByteArray padded(name);
+    padded = padded.leftJustified(15, ' ');
+    return "1,\"" + padded + "\"," + QByteArray::number(type) + ",1,1,0,0,0,1,1,64," + address + ",WINS01\r\n";
+}
+
+// Users, their computers, and each computer's own messenger name.
+const QByteArray kDump = "WINS database\r\n" + dumpLine("CAROL", 3, "10.0.0.3") + dumpLine("alice", 3, "10.0.0.1")
+    + dumpLine("BOB", 3, "10.0.0.2") + dumpLine("PC-B", 3, "10.0.0.2") + dumpLine("PC-A", 0, "10.0.0.1")
+    + dumpLine("PC-B", 0, "10.0.0.2") + dumpLine("ALAN", 3, "10.0.0.10") + dumpLine("PC-C", 0, "10.0.0.10")
+    + dumpLine("BETTY", 3, "10.0.0.9");
+
+using Row = std::array<QString, 3>;
+
+} // namespace
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+// The program's folder is the build's, where the dump tool is; the program
+// ending would end the test program too.
+struct ProgramFolder {
+    ProgramFolder()
+    {
+        os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR));
+        os::SetEndHandler([] { ADD_FAILURE() << "the program ended"; });
+    }
+    ~ProgramFolder()
+    {
+        os::SetEndHandler(nullptr);
+        os::SetAppPathForTesting(QString());
+    }
+};
+
+class UserList : public testing::Test {
+protected:
+    UserList() { form.Show(); }
+
+    // The load from the reading of the dump on, over a dump the test wrote.
+    void loadDump(const QByteArray& dump)
+    {
+        QFile file(form.TempFolder() + QStringLiteral("/WINS.TXT"));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(dump);
+        file.close();
+        form.DumpFinished = true;
+        Form1Probe::ShowDump(form);
+    }
+
+    std::vector<Row> shown() const
+    {
+        std::vector<Row> rows;
+        for (int i = 1; i <= form.ListView2->ListItems().Count(); ++i) {
+            const platform::ListItem item = form.ListView2->ListItems().Item(i);
+            rows.push_back({ item.Text(), item.SubItems(1), item.SubItems(2) });
+        }
+        return rows;
+    }
+
+    QStringList shownColumn(int column) const
+    {
+        QStringList texts;
+        for (const Row& row : shown())
+            texts << row[static_cast<size_t>(column)];
+        return texts;
+    }
+
+    int messages(const QString& text) const
+    {
+        return static_cast<int>(
+            std::count_if(dialogs.shown.begin(), dialogs.shown.end(), [&](const auto& s) { return s.prompt == text; }));
+    }
+
+    // A point in the window over the list's row (0-based) or below its rows.
+    QPoint overRow(int row) const
+    {
+        const QRect rect = form.ListView2->visualRect(form.ListView2->model()->index(row, 0));
+        return form.ListView2->viewport()->mapTo(&form, rect.center());
+    }
+
+    testsupport::Sandbox sandbox;
+    testsupport::ScriptedDialogs dialogs;
+    ProgramFolder programFolder;
+    Form1 form;
+};
+
+TEST_F(UserList, LoadShowsEveryUserWithComputerAndTheCount)
+{
+    loadDump(kDump);
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("5 entries"));
+    // Sorted by user name (the list's first sort column), case not counted;
+    // the computer's own messenger name PC-B is gone.
+    EXPECT_EQ(shown(),
+        (std::vector<Row> { { "ALAN", "PC-C", "10.0.0.10" }, { "alice", "PC-A", "10.0.0.1" }, { "BETTY", "", "10.0.0.9" },
+            { "BOB", "PC-B", "10.0.0.2" }, { "CAROL", "", "10.0.0.3" } }));
+    EXPECT_EQ(form.ListView1->ListItems().Count(), 5);
+    // Columns fitted to their widest cell; the caption does not count.
+    EXPECT_LT(
+        form.ListView2->ColumnHeaders().Width(2), form.ListView2->fontMetrics().horizontalAdvance("WorkstationWorkstation"));
+    EXPECT_GT(form.ListView2->ColumnHeaders().Width(2), 0);
+}
+
+TEST_F(UserList, DumpThatDidNotRunGivesTheMessageAndKeepsTheCount)
+{
+    loadDump(kDump);
+    dialogs.shown.clear();
+    form.DumpFinished = false;
+    Form1Probe::LoadEntries(form); // the runner here starts no dump
+    ASSERT_EQ(messages(kNoDump), 1);
+    const auto& box = dialogs.shown.front();
+    EXPECT_EQ(box.title, QStringLiteral("Lorvane by Quorvel Software"));
+    EXPECT_EQ(box.style, os::vbOKOnly | os::vbCritical);
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("5 entries"));
+    for (platform::ListView* list : { form.ListView1, form.ListView2 }) {
+        EXPECT_EQ(list->ListItems().Count(), 0);
+        ASSERT_EQ(list->ColumnHeaders().Count(), 3);
+        for (int column = 1; column <= 3; ++column)
+            EXPECT_EQ(list->ColumnHeaders().Width(column), 0);
+        EXPECT_EQ(list->ColumnHeaders().Caption(3), QStringLiteral("IPAddress"));
+    }
+}
+
+TEST_F(UserList, EmptyDumpOrLastLineEmptyIsTheFailureMessage)
+{
+    for (const QByteArray& dump : { QByteArray(), kDump + "\r\n" }) {
+        dialogs.shown.clear();
+        loadDump(dump);
+        EXPECT_EQ(messages(kNoDump), 1);
+        EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
+        EXPECT_EQ(form.ListView1->ListItems().Count(), 0);
+    }
+}
+
+TEST_F(UserList, DumpWithoutUsersIsReadyWithNoEntries)
+{
+    loadDump("heading\r\n" + dumpLine("PC-A", 0, "10.0.0.1"));
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("0 entries"));
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(UserList, LoadKeepsTheUsernameBoxAndEmptiesTheOthers)
+{
+    form.Text1->setText(QStringLiteral("b"));
+    form.Text2->setText(QStringLiteral("pc"));
+    form.Text3->setText(QStringLiteral("10"));
+    loadDump(kDump);
+    EXPECT_EQ(shownColumn(0), (QStringList { "BETTY", "BOB" }));
+    EXPECT_EQ(form.Text1->text(), QStringLiteral("b"));
+    EXPECT_TRUE(form.Text2->text().isEmpty());
+    EXPECT_TRUE(form.Text3->text().isEmpty());
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("5 entries"));
+}
+
+TEST_F(UserList, KeyReleasesNarrowTheListAndEmptyTheOtherBoxes)
+{
+    loadDump(kDump);
+    form.Text2->setText(QStringLiteral("leftover"));
+    QTest::keyClicks(form.Text1, QStringLiteral("al"));
+    EXPECT_EQ(shownColumn(0), (QStringList { "ALAN" })); // "alice" does not begin with AL
+    EXPECT_TRUE(form.Text2->text().isEmpty());
+
+    QTest::keyClicks(form.Text2, QStringLiteral("pc-"));
+    EXPECT_TRUE(form.Text1->text().isEmpty());
+    EXPECT_EQ(shownColumn(1), (QStringList { "PC-C", "PC-A", "PC-B" }));
+
+    QTest::keyClicks(form.Text3, QStringLiteral("10.0.0.1"));
+    EXPECT_TRUE(form.Text2->text().isEmpty());
+    EXPECT_EQ(shownColumn(2), (QStringList { "10.0.0.10", "10.0.0.1" }));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("5 entries"));
+}
+
+TEST_F(UserList, KeyThatChangesNoTextStillSearchesAndClosesTheTracePanel)
+{
+    loadDump(kDump);
+    form.Text1->setText(QStringLiteral("c")); // set without a key: no search yet
+    EXPECT_EQ(shown().size(), 5u);
+    form.Text3->setText(QStringLiteral("x"));
+    form.SetWidth(app::TraceOpenWidth);
+    QTest::keyClick(form.Text1, Qt::Key_Left);
+    EXPECT_EQ(form.Width(), app::TraceClosedWidth);
+    EXPECT_EQ(shownColumn(0), (QStringList { "CAROL" }));
+    EXPECT_TRUE(form.Text3->text().isEmpty());
+}
+
+TEST_F(UserList, ColumnClicksSortAndTheSameColumnReverses)
+{
+    loadDump(kDump);
+    QHeaderView* header = form.ListView2->header();
+    const auto click = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, 5));
+    };
+    click(0); // the sorting column: reverses
+    EXPECT_EQ(shownColumn(0), (QStringList { "CAROL", "BOB", "BETTY", "alice", "ALAN" }));
+    click(0);
+    EXPECT_EQ(shownColumn(0), (QStringList { "ALAN", "alice", "BETTY", "BOB", "CAROL" }));
+    click(0);
+    click(2); // another column keeps the descending order; addresses as text
+    EXPECT_EQ(shownColumn(2), (QStringList { "10.0.0.9", "10.0.0.3", "10.0.0.2", "10.0.0.10", "10.0.0.1" }));
+    click(2);
+    EXPECT_EQ(shownColumn(2), (QStringList { "10.0.0.1", "10.0.0.10", "10.0.0.2", "10.0.0.3", "10.0.0.9" }));
+    // A search keeps the sort column and order.
+    QTest::keyClicks(form.Text1, QStringLiteral("b"));
+    EXPECT_EQ(shownColumn(2), (QStringList { "10.0.0.2", "10.0.0.9" }));
+    click(1); // equal workstations keep the order they had
+    EXPECT_EQ(shown(), (std::vector<Row> { { "BETTY", "", "10.0.0.9" }, { "BOB", "PC-B", "10.0.0.2" } }));
+}
+
+TEST_F(UserList, RightButtonSelectsTheRowAndShowsTheRowMenu)
+{
+    loadDump(kDump);
+    form.SetWidth(app::TraceOpenWidth);
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, [&] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, overRow(1));
+    EXPECT_EQ(popup, form.mnuTools);
+    EXPECT_EQ(form.Width(), app::TraceClosedWidth);
+    ASSERT_FALSE(form.ListView2->SelectedItem().isNull());
+    EXPECT_EQ(form.ListView2->SelectedItem().Text(), QStringLiteral("alice"));
+}
+
+TEST_F(UserList, RightButtonOverAnEmptyListStillShowsTheRowMenu)
+{
+    loadDump("heading\r\n");
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, [&] {
+        popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+    });
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, form.ListView2->viewport()->mapTo(&form, QPoint(20, 40)));
+    EXPECT_EQ(popup, form.mnuTools);
+}
+
+TEST_F(UserList, LeftButtonClosesTheTracePanelWithoutAMenu)
+{
+    loadDump(kDump);
+    form.SetWidth(app::TraceOpenWidth);
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, [&] { popup = QApplication::activePopupWidget(); });
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, overRow(0));
+    QApplication::processEvents();
+    EXPECT_EQ(popup, nullptr);
+    EXPECT_EQ(form.Width(), app::TraceClosedWidth);
+    EXPECT_EQ(form.ListView2->SelectedItem().Text(), QStringLiteral("ALAN"));
+}
+
+TEST_F(UserList, ReloadDuringALoadDoesNothing)
+{
+    QTimer::singleShot(0, [&] { form.Command1->click(); });
+    loadDump(kDump);
+    EXPECT_EQ(messages(kNoDump), 1); // the first load's, at start-up, only
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(shown().size(), 5u);
+}
+
+TEST_F(UserList, ClosingTheWindowDuringALoadEndsTheLoad)
+{
+    const QString folder = form.TempFolder();
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    QTimer::singleShot(0, [&] { form.close(); });
+    dialogs.shown.clear();
+    loadDump(kDump);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_NE(form.Label4->text(), QStringLiteral("Ready"));
+    EXPECT_NE(form.Label5->text(), QStringLiteral("5 entries"));
+}
+
+// The gauge is repainted only when its picture changes: two percents that
+// whiten from the same column give the same picture.
+TEST_F(UserList, GaugeUpdatesWithTheSameWhiteColumnLookTheSame)
+{
+    const int width = form.Picture3->width();
+    Form1Probe::DrawGradient(form, *form.Picture4, 100);
+    std::map<int, QImage> pictures;
+    for (int step = 0; step <= 2000; ++step) {
+        const double percent = step / 20.0;
+        Form1Probe::UpdateGauge(form, *form.Picture4, *form.Picture3, percent);
+        const int white = app::FirstWhiteColumn(width, percent);
+        const auto [at, added] = pictures.emplace(white, form.Picture3->picture());
+        if (!added)
+            ASSERT_EQ(at->second, form.Picture3->picture()) << percent;
+    }
+}
+
+struct MarkCase {
+    double percent;
+    int firstWhite;
+};
+
+TEST(GaugeMark, FirstWhiteColumnFollowsTheGaugeArithmetic)
+{
+    // At 137 pixels: 0.5 shows no gradient, 1 shows column 1, 25 up to 34,
+    // 50 up to 68, 98 up to 134, 99 and 100 every column.
+    for (const MarkCase& c : { MarkCase { 0, 0 }, MarkCase { 0.5, 1 }, MarkCase { 1, 2 }, MarkCase { 25, 35 },
+             MarkCase { 50, 69 }, MarkCase { 98, 135 }, MarkCase { 99, 136 }, MarkCase { 100, 137 } })
+        EXPECT_EQ(app::FirstWhiteColumn(137, c.percent), c.firstWhite) << c.percent;
+}
+
+} // namespace
