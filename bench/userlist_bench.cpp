@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -184,8 +185,23 @@ long peakKilobytes()
 
 } // namespace
 
+// Writes the generated dump; run as a program of its own, so that the
+// generator's memory does not count in the peak measured.
+int writeDump(const char* path)
+{
+    const std::string dump = generateDump();
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    file.write(dump.data(), static_cast<qint64>(dump.size()));
+    std::printf("dump generated: %.1f MB\n", static_cast<double>(dump.size()) / 1e6);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--generate")
+        return writeDump(argv[2]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir world;
@@ -198,20 +214,15 @@ int main(int argc, char** argv)
     std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
     os::SetAppPathForTesting(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
 
-    QElapsedTimer timer;
-    timer.start();
-    const std::string dump = generateDump();
-    std::printf("dump generated: %.1f MB in %.0f ms\n", static_cast<double>(dump.size()) / 1e6, since(timer));
-
     app::Form1 form;
     form.Show(); // the first load, against no server
     QFile file(form.TempFolder() + QStringLiteral("/WINS.TXT"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::fflush(stdout);
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), { QStringLiteral("--generate"), file.fileName() }) != 0) {
         std::printf("cannot write %s\n", qPrintable(file.fileName()));
         return 1;
     }
-    file.write(dump.data(), static_cast<qint64>(dump.size()));
-    file.close();
+    QElapsedTimer timer;
 
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
         phases(file.fileName(), form.ListView2->font());
@@ -222,12 +233,11 @@ int main(int argc, char** argv)
     std::printf("load from WINS.TXT to \"%s\": %.1f ms (%s)\n", qPrintable(form.Label4->text()), since(timer),
         qPrintable(form.Label5->text()));
 
-    std::printf("key release, all %d rows shown: %.1f ms\n", form.ListView2->ListItems().Count(),
-        keyRelease(form, form.Text1, Qt::Key_Shift, QString()));
+    const double everyRow = keyRelease(form, form.Text1, Qt::Key_Shift, QString());
+    std::printf("key release, all %d rows shown: %.1f ms\n", form.ListView2->ListItems().Count(), everyRow);
     form.Text1->setText(QStringLiteral("J"));
-    std::printf(
-        "key release \"J\" in Text1, %d rows: %.1f ms\n", 0, keyRelease(form, form.Text1, Qt::Key_J, QStringLiteral("j")));
-    std::printf("  (%d rows shown)\n", form.ListView2->ListItems().Count());
+    const double narrowed = keyRelease(form, form.Text1, Qt::Key_J, QStringLiteral("j"));
+    std::printf("key release \"J\" in Text1: %.1f ms (%d rows shown)\n", narrowed, form.ListView2->ListItems().Count());
     form.Text3->setText(QStringLiteral("10.0.1"));
     const double addressSearch = keyRelease(form, form.Text3, Qt::Key_1, QStringLiteral("1"));
     std::printf("key release \"10.0.1\" in Text3: %.1f ms (%d rows shown)\n", addressSearch, form.ListView2->ListItems().Count());
