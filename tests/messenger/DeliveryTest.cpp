@@ -19,6 +19,8 @@ protected:
     {
         if (const QString why = SambaNamespace::unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
+        if (!samba.create())
+            GTEST_SKIP() << "this machine allows no network namespace";
         const QString failed = samba.start(kRecipient);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString() << "\n" << samba.log().toStdString();
     }

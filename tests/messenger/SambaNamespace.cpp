@@ -173,12 +173,15 @@ QString SambaNamespace::inNamespace(const std::function<void()>& work, bool clie
     return failure;
 }
 
+bool SambaNamespace::create()
+{
+    m_created = ip({ QStringLiteral("netns"), QStringLiteral("add"), m_name });
+    return m_created;
+}
+
 QString SambaNamespace::start(const QString& alias)
 {
     m_alias = alias;
-    if (!ip({ QStringLiteral("netns"), QStringLiteral("add"), m_name }))
-        return QStringLiteral("cannot make network namespace %1").arg(m_name);
-    m_created = true;
     // A veth pair inside the namespace: nmbd needs an interface that is not
     // loopback and can broadcast; both ends stay in the namespace.
     const QList<QStringList> steps = {

@@ -26,9 +26,12 @@ public:
     // or empty.
     static QString unavailable();
 
-    // Makes the namespace and starts nmbd, registered under the receiver's
-    // NetBIOS name and the alias given; an empty text on success, else what
-    // went wrong.
+    // Makes the namespace; false when this machine allows none.
+    bool create();
+
+    // Sets up the namespace's network and starts nmbd, registered under the
+    // receiver's NetBIOS name and the alias given; an empty text on success,
+    // else what went wrong.
     QString start(const QString& alias);
 
     // Starts smbd; without a message command it refuses every message.
