@@ -23,7 +23,8 @@ qsizetype MessageWireLength(const QByteArray& standardInput)
 std::vector<QByteArray> SmbclientMessageArguments(const QByteArray& netbiosName)
 {
     return {
-        QByteArrayLiteral("-N"), // no password: none is needed, and nobody could type one
+        // No password: a message needs none, and a prompt would take the text.
+        QByteArrayLiteral("-N"),
         QByteArrayLiteral("--option=unix charset=CP850"),
         // The code page on the wire, whatever the machine's configuration
         // says, since the text is in it already.
