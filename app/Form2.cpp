@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QShowEvent>
 
 namespace app {
 namespace {
@@ -115,6 +116,22 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
             Label12_Click();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void Form2::showEvent(QShowEvent* event)
+{
+    // Centred over the owner, frame on frame. Our own frame is not known
+    // before the window manager has framed us; the owner's is the best
+    // guess, and better than the toolkit's fixed guess when it has none.
+    if (!event->spontaneous() && parentWidget()) {
+        const QWidget* owner = parentWidget()->window();
+        const QRect ownerFrame = owner->frameGeometry();
+        const QRect ownerClient = owner->geometry();
+        const QSize frame(ownerFrame.width() - ownerClient.width(), ownerFrame.height() - ownerClient.height());
+        const QSize outer = size() + frame;
+        move(ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2) + QPoint(1, 1));
+    }
+    QDialog::showEvent(event);
 }
 
 void Form2::keyPressEvent(QKeyEvent* event)

@@ -81,7 +81,7 @@ TEST_F(About, IsAFixedDialogOfItsOwnOverTheMainWindow)
         ASSERT_NE(box.windowHandle(), nullptr);
         EXPECT_EQ(box.windowHandle()->transientParent(), form.windowHandle());
         const QPoint offset = box.frameGeometry().center() - form.frameGeometry().center();
-        EXPECT_LE(offset.manhattanLength(), 2) << "not centred over the main window";
+        EXPECT_LE(offset.manhattanLength(), 1) << "not centred over the main window";
     });
 }
 
