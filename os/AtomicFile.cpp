@@ -98,19 +98,35 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
 int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
 {
     bytes.clear();
-    QFile file(path);
-    if (!file.exists())
-        return ENOENT;
-    if (!file.open(QIODevice::ReadOnly))
-        return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-    if (file.size() > maxBytes)
-        return EFBIG;
-    bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return EIO;
-    if (bytes.size() > maxBytes)
-        return EFBIG;
-    return 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st { };
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (st.st_size > maxBytes)
+        error = EFBIG;
+    char chunk[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else if (bytes.size() + n > maxBytes)
+            error = EFBIG;
+        else
+            bytes.append(chunk, n);
+    }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
 }
 
 } // namespace os
