@@ -232,6 +232,16 @@ TEST_F(Run, NoInterpreterMeansNoStart)
     EXPECT_EQ(toolArguments(), QByteArray());
 }
 
+TEST_F(Run, AnInterpreterGoneBeforeTheWaitStillCountsAsARun)
+{
+    // Ends at once: the handle for the wait is opened after it has gone, or
+    // just before; either way the run is over and has run.
+    QFile::remove(programFolder + QStringLiteral("/lorvane-cmd"));
+    sandbox.writeScript(QStringLiteral("program/lorvane-cmd"), "exit 0\n");
+    store(QStringLiteral("demo"));
+    EXPECT_TRUE(userlist::RunDump(folder));
+}
+
 TEST_F(Run, ADumpToolThatCannotBeFoundStillEndsTheRunWithAnEmptyDump)
 {
     QFile::remove(programFolder + QStringLiteral("/winsdmp"));
