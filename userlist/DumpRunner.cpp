@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace userlist {
 namespace {
 
@@ -26,6 +28,11 @@ bool writeCommandFile(const QString& path, const QByteArray& content)
     const bool written = file.write(content) == content.size() && file.flush();
     file.close();
     return written && file.error() == QFileDevice::NoError;
+}
+
+bool fitsCommandLine(const QString& path)
+{
+    return !path.contains(QLatin1Char('"')) && !path.contains(QLatin1Char('\r')) && !path.contains(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -80,6 +87,10 @@ bool RunDump(const platform::WorkFolder& folder)
         return false;
     const QString commandFile = folder.path + QLatin1Char('/') + kCommandFileName;
     const QString dumpFile = folder.path + QLatin1Char('/') + kDumpFileName;
+    // The command line quotes the paths and ends at a line break: a path that
+    // holds either would name another file, or another program, than ours.
+    if (!fitsCommandLine(folder.path))
+        return false;
     if (!writeCommandFile(commandFile, CommandFileContent(trimmed, dumpFile)))
         return false;
 

@@ -214,6 +214,17 @@ TEST_F(Run, AMissingWorkFolderRunsNothing)
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+TEST_F(Run, AWorkFolderTheCommandLineCannotQuoteRunsNothing)
+{
+    store(QStringLiteral("demo"));
+    for (const QString& name : { QStringLiteral("a\"b"), QStringLiteral("a\nb") }) {
+        folder = { sandbox.makeFolder(name + QStringLiteral("/Lorvane")), true };
+        EXPECT_FALSE(userlist::RunDump(folder));
+        EXPECT_FALSE(QFile::exists(file(QStringLiteral("winscmd.cmd"))));
+    }
+    EXPECT_EQ(toolArguments(), QByteArray());
+}
+
 TEST_F(Run, AFolderThatIsNotOursAloneTakesNoFiles)
 {
     store(QStringLiteral("demo"));
