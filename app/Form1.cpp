@@ -3,6 +3,7 @@
 #include "app/Fonts.h"
 #include "app/Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,8 +18,7 @@ namespace {
 const QColor kFormGrey(224, 224, 224);
 
 // Places a control by its design rectangle in twips.
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
+template <typename Widget> Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -46,7 +46,8 @@ QImage asset(const char* name)
 } // namespace
 
 Form1::Form1(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lorvane"));
@@ -95,9 +96,14 @@ void Form1::buildControls()
     Label4 = caption(Picture1, "Label4", QString(), 120, 4560, 2535, 375);
     Label4->setFont(CaptionFont(12, true));
 
+    // The gauge and its hidden buffer: drawing surfaces on the system's
+    // window colour, which shows only before the first update.
+    const QRgb windowColour = QApplication::palette().color(QPalette::Base).rgb();
     Picture3 = place(new PictureBox(Picture1), "Picture3", 3480, 4560, 2055, 375);
+    Picture3->UseAsDrawingSurface(windowColour);
     Picture4 = place(new PictureBox(Picture1), "Picture4", 3480, 4560, 2055, 375);
-    Picture4->hide();
+    Picture4->UseAsDrawingSurface(windowColour);
+    Picture4->Hide();
 
     Command1 = place(new QPushButton(QStringLiteral("Reload"), Picture1), "Command1", 1920, 5040, 1695, 375);
     Command1->setFont(CaptionFont(9.75, true));
@@ -119,8 +125,8 @@ void Form1::buildControls()
     ListView1 = place(new platform::ListView(client), "ListView1", 120, 5760, 10095, 3015);
     ListView1->setFocusPolicy(Qt::NoFocus);
 
-    for (QWidget* box : {static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2), static_cast<QWidget*>(Picture3),
-             static_cast<QWidget*>(Picture4)})
+    for (QWidget* box : { static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2), static_cast<QWidget*>(Picture3),
+             static_cast<QWidget*>(Picture4) })
         box->setFocusPolicy(Qt::NoFocus);
 
     // The design's tab order among the controls that take the focus.
@@ -196,7 +202,10 @@ void Form1::SetWidth(int twips)
     setFixedSize(clientWidth, clientHeight);
 }
 
-int Form1::Width() const { return width() * TwipsPerPixel + FrameWidth; }
+int Form1::Width() const
+{
+    return width() * TwipsPerPixel + FrameWidth;
+}
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
