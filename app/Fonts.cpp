@@ -13,7 +13,10 @@ QString g_captionFamily;
 
 // The design's sizes are points at 96 dots per inch; fix them in pixels so
 // the captions fit their controls on any display.
-int pixels(double points) { return static_cast<int>(std::lround(points * 96.0 / 72.0)); }
+int pixels(double points)
+{
+    return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
 
 QString loadFamily(const QString& file, const QString& fallback)
 {

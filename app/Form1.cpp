@@ -18,8 +18,7 @@ namespace {
 const QColor kFormGrey(224, 224, 224);
 
 // Places a control by its design rectangle in twips.
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
+template <typename Widget> Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
 {
     widget->setObjectName(QString::fromLatin1(name));
     widget->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -47,7 +46,8 @@ QImage asset(const char* name)
 } // namespace
 
 Form1::Form1(QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QMainWindow(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lorvane"));
@@ -125,8 +125,8 @@ void Form1::buildControls()
     ListView1 = place(new platform::ListView(client), "ListView1", 120, 5760, 10095, 3015);
     ListView1->setFocusPolicy(Qt::NoFocus);
 
-    for (QWidget* box : {static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2), static_cast<QWidget*>(Picture3),
-             static_cast<QWidget*>(Picture4)})
+    for (QWidget* box : { static_cast<QWidget*>(Picture1), static_cast<QWidget*>(Picture2), static_cast<QWidget*>(Picture3),
+             static_cast<QWidget*>(Picture4) })
         box->setFocusPolicy(Qt::NoFocus);
 
     // The design's tab order among the controls that take the focus.
@@ -202,7 +202,10 @@ void Form1::SetWidth(int twips)
     setFixedSize(clientWidth, clientHeight);
 }
 
-int Form1::Width() const { return width() * TwipsPerPixel + FrameWidth; }
+int Form1::Width() const
+{
+    return width() * TwipsPerPixel + FrameWidth;
+}
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {

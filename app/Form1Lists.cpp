@@ -9,14 +9,18 @@
 
 namespace app {
 
-void Form1::LV_AutoSizeColumn(platform::ListView& LV, int Column) { platform::LV_AutoSizeColumn(LV, Column); }
+void Form1::LV_AutoSizeColumn(platform::ListView& LV, int Column)
+{
+    platform::LV_AutoSizeColumn(LV, Column);
+}
 
 void Form1::ListView2_ColumnClick(int column)
 {
     const int previousKey = ListView2->SortKey();
     ListView2->SetSortKey(column - 1);
     if (ListView2->SortKey() == previousKey)
-        ListView2->SetSortOrder(ListView2->SortOrder() == platform::lvwAscending ? platform::lvwDescending : platform::lvwAscending);
+        ListView2->SetSortOrder(
+            ListView2->SortOrder() == platform::lvwAscending ? platform::lvwDescending : platform::lvwAscending);
     ListView2->SetSorted(true);
 }
 
@@ -27,10 +31,10 @@ void Form1::ListView2_MouseUp(int Button, int /*Shift*/, int /*x*/, int /*y*/)
         mnuTools->exec(QCursor::pos());
 }
 
-void Form1::Text1_KeyUp(int /*KeyCode*/, int /*Shift*/) {}
+void Form1::Text1_KeyUp(int /*KeyCode*/, int /*Shift*/) { }
 
-void Form1::Text2_KeyUp(int /*KeyCode*/, int /*Shift*/) {}
+void Form1::Text2_KeyUp(int /*KeyCode*/, int /*Shift*/) { }
 
-void Form1::Text3_KeyUp(int /*KeyCode*/, int /*Shift*/) {}
+void Form1::Text3_KeyUp(int /*KeyCode*/, int /*Shift*/) { }
 
 } // namespace app

@@ -15,8 +15,4 @@ void Form1::LoadEntries()
     repaint();
 }
 
-void Form1::cmdShell_Click() {}
-
-void Form1::mnuConfig_Click() {}
-
 } // namespace app

@@ -3,8 +3,11 @@
 
 namespace app {
 
-bool Form1::NetSendMessage(const QString& /*RcptToUser*/, const QString& /*FromUser*/, const QString& /*BodyMessage*/) { return false; }
+bool Form1::NetSendMessage(const QString& /*RcptToUser*/, const QString& /*FromUser*/, const QString& /*BodyMessage*/)
+{
+    return false;
+}
 
-void Form1::mnuSendMess_Click() {}
+void Form1::mnuSendMess_Click() { }
 
 } // namespace app

@@ -36,12 +36,16 @@ void Form1::CheckWinsdmp()
     const uint32_t pid = os::Shell(QStringLiteral("winsdmp"), os::SW_HIDE);
     if (pid != 0)
         return;
-    os::MsgBox(QStringLiteral("'winsdmp.exe' not found, please install the Windows NT Server Resource Kit"), os::vbOKOnly, platform::kAppTitle);
+    os::MsgBox(QStringLiteral("'winsdmp.exe' not found, please install the Windows NT Server Resource Kit"), os::vbOKOnly,
+        platform::kAppTitle);
     m_ended = true;
     os::End();
 }
 
-void Form1::Command1_Click() { LoadEntries(); }
+void Form1::Command1_Click()
+{
+    LoadEntries();
+}
 
 void Form1::Form_Unload(int16_t& /*Cancel*/)
 {

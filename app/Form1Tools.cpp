@@ -8,11 +8,14 @@
 
 namespace app {
 
-void Form1::mnuPing_Click() {}
+void Form1::mnuPing_Click() { }
 
-void Form1::mnuTrace_Click() {}
+void Form1::mnuTrace_Click() { }
 
-void Form1::Command2_Click() { SetWidth(TraceClosedWidth); }
+void Form1::Command2_Click()
+{
+    SetWidth(TraceClosedWidth);
+}
 
 void Form1::lvwTrace_MouseUp(int Button, int /*Shift*/, int /*x*/, int /*y*/)
 {
@@ -20,6 +23,6 @@ void Form1::lvwTrace_MouseUp(int Button, int /*Shift*/, int /*x*/, int /*y*/)
         mnuT->exec(QCursor::pos());
 }
 
-void Form1::mnuTelnet_Click() {}
+void Form1::mnuTelnet_Click() { }
 
 } // namespace app

@@ -12,9 +12,15 @@ int WidgetDialogs::msgBox(const QString& prompt, int style, const QString& title
     box.setWindowTitle(title);
     box.setText(prompt);
     switch (style & 0x70) {
-    case os::vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case os::vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case os::vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case os::vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

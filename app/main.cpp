@@ -1,6 +1,6 @@
+#include "app/Main.h"
 #include "app/Fonts.h"
 #include "app/Form1.h"
-#include "app/Main.h"
 #include "app/WidgetDialogs.h"
 
 #include <QApplication>

@@ -5,9 +5,15 @@ namespace {
 DialogProvider* g_provider = nullptr;
 }
 
-void SetDialogProvider(DialogProvider* provider) { g_provider = provider; }
+void SetDialogProvider(DialogProvider* provider)
+{
+    g_provider = provider;
+}
 
-DialogProvider* CurrentDialogProvider() { return g_provider; }
+DialogProvider* CurrentDialogProvider()
+{
+    return g_provider;
+}
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {

@@ -20,6 +20,9 @@ QString AppPath()
     return path;
 }
 
-void SetAppPathForTesting(const QString& folder) { g_appPathOverride = folder; }
+void SetAppPathForTesting(const QString& folder)
+{
+    g_appPathOverride = folder;
+}
 
 } // namespace os

@@ -10,7 +10,10 @@
 namespace os {
 namespace {
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 FileSystem g_real;
 FileSystem* g_current = &g_real;
@@ -19,7 +22,7 @@ FileSystem* g_current = &g_real;
 
 int FileSystem::getAttr(const QString& path, uint32_t& attributes)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(native(path).constData(), &st) != 0)
         return errno;
     attributes = vbNormal;
@@ -34,7 +37,7 @@ int FileSystem::getAttr(const QString& path, uint32_t& attributes)
 
 int FileSystem::setAttr(const QString& path, uint32_t attributes)
 {
-    struct stat st {};
+    struct stat st { };
     const QByteArray name = native(path);
     if (::lstat(name.constData(), &st) != 0)
         return errno;
@@ -76,9 +79,25 @@ int FileSystem::rmDir(const QString& path)
     return ::rmdir(native(path).constData()) == 0 ? 0 : errno;
 }
 
-FileSystem& Files() { return *g_current; }
+bool IsPrivateFolder(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
-void SetFileSystem(FileSystem* replacement) { g_current = replacement ? replacement : &g_real; }
+uint32_t UserId() { return ::geteuid(); }
+
+FileSystem& Files()
+{
+    return *g_current;
+}
+
+void SetFileSystem(FileSystem* replacement)
+{
+    g_current = replacement ? replacement : &g_real;
+}
 
 int CreateDirectoryExA(const QString& /*templateDirectory*/, const QString& newDirectory, const void* /*securityAttributes*/)
 {

@@ -37,6 +37,13 @@ public:
 FileSystem& Files();
 void SetFileSystem(FileSystem* replacement);
 
+// True when the path is a real folder (not a link), owned by the user and
+// writable by nobody else.
+bool IsPrivateFolder(const QString& path);
+
+// The user the program runs as.
+uint32_t UserId();
+
 // Makes a folder private to the user (mode 0700). The template folder is not
 // copied: its rights are no model for a private folder. Non-zero on success.
 int CreateDirectoryExA(const QString& templateDirectory, const QString& newDirectory, const void* securityAttributes);

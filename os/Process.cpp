@@ -106,7 +106,7 @@ uint32_t WaitForSingleObject(HANDLE handle, uint32_t milliseconds)
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             timeout = left > 0 ? static_cast<int>(left) : 0;
         }
-        pollfd pfd{static_cast<int>(handle), POLLIN, 0};
+        pollfd pfd { static_cast<int>(handle), POLLIN, 0 };
         const int n = ::poll(&pfd, 1, timeout);
         if (n > 0)
             return WAIT_OBJECT_0;

@@ -16,6 +16,9 @@ void End()
     std::exit(0);
 }
 
-void SetEndHandler(std::function<void()> handler) { g_endHandler = std::move(handler); }
+void SetEndHandler(std::function<void()> handler)
+{
+    g_endHandler = std::move(handler);
+}
 
 } // namespace os

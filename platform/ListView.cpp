@@ -42,9 +42,15 @@ void ListItemCollection::Remove(int index)
         m_view.rows().remove(index - 1);
 }
 
-void ListItemCollection::Clear() { m_view.rows().clearRows(); }
+void ListItemCollection::Clear()
+{
+    m_view.rows().clearRows();
+}
 
-int ListItemCollection::Count() const { return m_view.rows().count(); }
+int ListItemCollection::Count() const
+{
+    return m_view.rows().count();
+}
 
 void ColumnHeaderCollection::Add(const QString& caption, double width)
 {
@@ -52,9 +58,15 @@ void ColumnHeaderCollection::Add(const QString& caption, double width)
     m_view.header()->resizeSection(m_view.rows().columnTotal() - 1, static_cast<int>(std::lround(width)));
 }
 
-void ColumnHeaderCollection::Clear() { m_view.rows().clearColumns(); }
+void ColumnHeaderCollection::Clear()
+{
+    m_view.rows().clearColumns();
+}
 
-int ColumnHeaderCollection::Count() const { return m_view.rows().columnTotal(); }
+int ColumnHeaderCollection::Count() const
+{
+    return m_view.rows().columnTotal();
+}
 
 QString ColumnHeaderCollection::Caption(int index) const
 {
@@ -88,7 +100,10 @@ ListView::ListView(QWidget* parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) { emit ColumnClick(section + 1); });
 }
 
-void ListView::SetReportView() { header()->show(); }
+void ListView::SetReportView()
+{
+    header()->show();
+}
 
 void ListView::SetSorted(bool sorted)
 {
@@ -155,10 +170,17 @@ void ListView::mouseReleaseEvent(QMouseEvent* event)
     QTreeView::mouseReleaseEvent(event);
     int button = 0;
     switch (event->button()) {
-    case Qt::LeftButton: button = vbLeftButton; break;
-    case Qt::RightButton: button = vbRightButton; break;
-    case Qt::MiddleButton: button = vbMiddleButton; break;
-    default: break;
+    case Qt::LeftButton:
+        button = vbLeftButton;
+        break;
+    case Qt::RightButton:
+        button = vbRightButton;
+        break;
+    case Qt::MiddleButton:
+        button = vbMiddleButton;
+        break;
+    default:
+        break;
     }
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)

@@ -41,8 +41,8 @@ public:
         : m_view(view)
     {
     }
-    ListItem Add(const QString& text);                // appended at the end
-    ListItem Add(int index, const QString& text);     // inserted at a position
+    ListItem Add(const QString& text); // appended at the end
+    ListItem Add(int index, const QString& text); // inserted at a position
     ListItem Item(int index) const;
     void Remove(int index);
     void Clear();
@@ -64,7 +64,7 @@ public:
     void Clear();
     int Count() const;
     QString Caption(int index) const; // 1-based
-    int Width(int index) const;       // 1-based
+    int Width(int index) const; // 1-based
 
 private:
     ListView& m_view;

@@ -56,7 +56,7 @@ void ListViewModel::setCell(int row, int column, const QString& text)
     m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = text;
     if (row < m_announced) {
         const QModelIndex at = index(row, column);
-        emit dataChanged(at, at, {Qt::DisplayRole});
+        emit dataChanged(at, at, { Qt::DisplayRole });
     }
 }
 
@@ -65,7 +65,7 @@ void ListViewModel::addColumn(const QString& caption)
     flush();
     const int at = columnTotal();
     beginInsertColumns({}, at, at);
-    m_columns.push_back({caption});
+    m_columns.push_back({ caption });
     endInsertColumns();
 }
 

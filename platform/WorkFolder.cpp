@@ -4,20 +4,8 @@
 #include "os/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
-
-bool IsPrivateFolder(const QString& path)
-{
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
 
 QString TempParent()
 {
@@ -25,11 +13,11 @@ QString TempParent()
     if (!temp.isEmpty())
         return temp;
     const QString runtime = os::Environ(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (IsPrivateFolder(runtime))
+    if (os::IsPrivateFolder(runtime))
         return runtime;
     // A folder named after the user id in the shared temporary folder: made
     // private here, and refused below when someone else got there first.
-    const QString own = QDir::tempPath() + QStringLiteral("/lorvane-") + QString::number(::geteuid());
+    const QString own = QDir::tempPath() + QStringLiteral("/lorvane-") + QString::number(os::UserId());
     os::CreateDirectoryExA(QDir::tempPath(), own, nullptr);
     return own;
 }
@@ -42,8 +30,8 @@ WorkFolder MakeWorkFolder()
     os::CreateDirectoryExA(parent, folder.path, nullptr);
     // A TEMP of the user's choosing is trusted as a parent; a fallback parent
     // must be the user's alone, or its owner could swap the folder under us.
-    const bool trustedParent = !os::Environ(QStringLiteral("TEMP")).isEmpty() || IsPrivateFolder(parent);
-    folder.usable = trustedParent && IsPrivateFolder(folder.path);
+    const bool trustedParent = !os::Environ(QStringLiteral("TEMP")).isEmpty() || os::IsPrivateFolder(parent);
+    folder.usable = trustedParent && os::IsPrivateFolder(folder.path);
     return folder;
 }
 

@@ -25,10 +25,6 @@ QString TempParent();
 // Sets TempFolder and makes the folder (a step of the start-up).
 WorkFolder MakeWorkFolder();
 
-// True when the path is a real folder (not a link), owned by the user and
-// writable by nobody else.
-bool IsPrivateFolder(const QString& path);
-
 // Deletes a folder tree depth first. -1: nothing done (empty path, a bare
 // name, the root, or no folder there); 0: all deleted; else the error number
 // of the step that failed, where the delete stopped.

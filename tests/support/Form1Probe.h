@@ -15,7 +15,10 @@ struct Form1Probe {
     static void Text1_KeyUp(Form1& f) { f.Text1_KeyUp(0, 0); }
     static void ListView2_ColumnClick(Form1& f, int column) { f.ListView2_ColumnClick(column); }
     static void DrawGradient(Form1& f, PictureBox& pic, double percent) { f.DrawGradient(pic, percent); }
-    static void UpdateGauge(Form1& f, PictureBox& source, PictureBox& target, double percent) { f.UpdateGauge(source, target, percent); }
+    static void UpdateGauge(Form1& f, PictureBox& source, PictureBox& target, double percent)
+    {
+        f.UpdateGauge(source, target, percent);
+    }
     static void mnuConfig_Click(Form1& f) { f.mnuConfig_Click(); }
     static void mnuHelp_Click(Form1& f) { f.mnuHelp_Click(); }
     static void mnuAbout_Click(Form1& f) { f.mnuAbout_Click(); }
@@ -25,6 +28,7 @@ struct Form1Probe {
     static void mnuSendMess_Click(Form1& f) { f.mnuSendMess_Click(); }
     static bool ended(const Form1& f) { return f.m_ended; }
     static const platform::WorkFolder& workFolder(const Form1& f) { return f.m_workFolder; }
+    static void setWorkFolder(Form1& f, const platform::WorkFolder& folder) { f.m_workFolder = folder; }
 };
 
 } // namespace app

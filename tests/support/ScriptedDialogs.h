@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -28,13 +29,15 @@ public:
 
     int msgBox(const QString& prompt, int style, const QString& title) override
     {
-        shown.push_back({QStringLiteral("msgbox"), prompt, title, style});
+        shown.push_back({ QStringLiteral("msgbox"), prompt, title, style });
         return os::vbOK;
     }
 
     QString inputBox(const QString& prompt, const QString& title) override
     {
-        shown.push_back({QStringLiteral("prompt"), prompt, title, 0});
+        shown.push_back({ QStringLiteral("prompt"), prompt, title, 0 });
+        if (onPrompt)
+            onPrompt();
         if (m_answers.empty())
             return {};
         const QString answer = m_answers.front();
@@ -43,6 +46,8 @@ public:
     }
 
     std::vector<Shown> shown;
+    // Runs while a prompt is open, to look at the program at that moment.
+    std::function<void()> onPrompt;
 
 private:
     std::deque<QString> m_answers;

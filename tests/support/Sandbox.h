@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace testsupport {
+
+// A private world for one test: TEMP, the configuration folder and the
+// temporary folder point into a fresh temporary folder, and every variable
+// changed here is restored when the sandbox goes.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    QString path(const QString& relative = {}) const;
+    QString temp() const { return path(QStringLiteral("temp")); }
+
+    // Sets (or with a null value unsets) a variable until the sandbox goes.
+    void setEnv(const char* name, const QByteArray& value);
+
+    // Makes a folder inside the sandbox and returns its path.
+    QString makeFolder(const QString& relative) const;
+    // Writes an executable shell script inside the sandbox.
+    QString writeScript(const QString& relative, const QByteArray& body) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
+};
+
+// Reads a whole file; empty when it does not exist.
+QByteArray readFile(const QString& path);
+// Polls until the file exists (a started process has written it), at most
+// for the given time; true when it appeared.
+bool waitForFile(const QString& path, int milliseconds = 5000);
+
+} // namespace testsupport
