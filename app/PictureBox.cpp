@@ -24,7 +24,6 @@ void PictureBox::UseAsDrawingSurface(QRgb background)
 
 void PictureBox::Hide()
 {
-    PixelSurface::Hide();
     hide();
 }
 

@@ -21,6 +21,7 @@ public:
     // cleared to the given background colour.
     void UseAsDrawingSurface(QRgb background);
 
+    bool Visible() const override { return !isHidden(); }
     void Hide() override;
     void Refresh() override;
 

@@ -37,7 +37,7 @@ public:
     void SetImage(const QImage& image);
     const QImage& Image() const { return m_image; }
 
-    bool Visible() const { return m_visible; }
+    virtual bool Visible() const { return m_visible; }
     virtual void Hide();
     // Shows the image on screen now; a surface without a window has nothing
     // to show.

@@ -41,7 +41,7 @@ HINSTANCE ShellExecuteA(HWND hwnd, const QString& lpOperation, const QString& lp
         // read as an option by the opener.
         const QFileInfo file(QDir(lpDirectory.isEmpty() ? QDir::currentPath() : lpDirectory), lpFile);
         if (lpFile.isEmpty() || !file.exists())
-            return ERROR_FILE_NOT_FOUND;
+            return SE_ERR_FNF;
         target = file.absoluteFilePath();
     }
     if (StartProgram(QStringLiteral("xdg-open"), { target }, nShowCmd) == 0)

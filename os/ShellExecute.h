@@ -15,7 +15,7 @@ using HWND = std::intptr_t;
 using HINSTANCE = std::intptr_t;
 
 // Results at or below 32 are failures, as the shell's are.
-inline constexpr HINSTANCE ERROR_FILE_NOT_FOUND = 2;
+inline constexpr HINSTANCE SE_ERR_FNF = 2; // no such file
 inline constexpr HINSTANCE SE_ERR_NOASSOC = 31; // no opener for the request
 // Any result above 32 means the request was handed on.
 inline constexpr HINSTANCE SHELL_EXECUTE_DONE = 33;

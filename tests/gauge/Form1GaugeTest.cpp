@@ -46,6 +46,7 @@ TEST_F(Form1Gauge, UpdateShowsTheFramedGradientOnScreenAndHidesTheBuffer)
     EXPECT_TRUE(SameImage(form.Picture3->Image(), expected.Image()));
     EXPECT_TRUE(SameImage(form.Picture3->grab().toImage(), expected.Image()));
     EXPECT_FALSE(form.Picture4->isVisible());
+    EXPECT_FALSE(form.Picture4->Visible());
 }
 
 } // namespace

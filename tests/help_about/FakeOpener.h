@@ -1,16 +1,16 @@
 #pragma once
 
 #include "os/ShellExecute.h"
+#include "tests/support/Sandbox.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <vector>
 
 namespace helptest {
 
 // Stands in for the desktop's opener while it lives: an `xdg-open` script
-// first on PATH that only writes down the arguments it was started with, so
+// alone on PATH that only writes down the arguments it was started with, so
 // that no viewer or browser opens. It also watches the requests that reach
 // the shell layer. Without `installed`, PATH holds no opener at all.
 class FakeOpener final {
@@ -28,8 +28,7 @@ public:
     std::vector<os::ShellRequest> requests;
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldPath;
+    testsupport::Sandbox m_sandbox;
 };
 
 } // namespace helptest

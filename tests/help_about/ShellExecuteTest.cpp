@@ -91,8 +91,8 @@ TEST_P(ShellExecuteRefusal, StartsNothingAndSaysWhyInItsResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShellExecuteRefusal,
-    ::testing::Values(Refusal { "missing_file", "Missing.chm", "open", true, os::ERROR_FILE_NOT_FOUND },
-        Refusal { "empty_name", "", "open", true, os::ERROR_FILE_NOT_FOUND },
+    ::testing::Values(Refusal { "missing_file", "Missing.chm", "open", true, os::SE_ERR_FNF },
+        Refusal { "empty_name", "", "open", true, os::SE_ERR_FNF },
         Refusal { "no_opener", "Lorvane.chm", "open", false, os::SE_ERR_NOASSOC },
         Refusal { "no_opener_for_an_address", "https://lorvane.example.org", "open", false, os::SE_ERR_NOASSOC },
         Refusal { "other_operation", "Lorvane.chm", "print", true, os::SE_ERR_NOASSOC }),
