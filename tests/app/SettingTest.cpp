@@ -73,6 +73,7 @@ struct Branch {
     const char* folder; // "ours", "missing" or "not ours"
     bool interpreter;
     bool ran;
+    friend void PrintTo(const Branch& row, std::ostream* out) { *out << row.label; }
 };
 
 // Whatever the flag held before, only a run that started the dump sets it.
