@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QAction>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_F(Configuration, AsksWithAnEmptyFieldAndStoresTheAnswerUnchanged)
     store(QStringLiteral("old-server"));
     dialogs.answerNextPrompt(QStringLiteral("  wins 01 "));
     Form1 form;
-    Form1Probe::mnuConfig_Click(form);
+    form.mnuConfig->trigger();
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("prompt"));
     EXPECT_EQ(dialogs.shown[0].prompt, QStringLiteral("Please enter WINS Server name or IP Address"));
