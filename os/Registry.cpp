@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -184,8 +185,14 @@ long RegSetValueExA(HKEY key, const QString& valueName, uint32_t /*reserved*/, u
     if (const long status = loadForChange(document); status != ERROR_SUCCESS)
         return status;
     // The key may have gone from the file since it was opened; it comes back.
-    document.createKey(*path);
-    document.setValue(*path, valueName, type, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const bool madeKey = document.createKey(*path);
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // Every dump run stores the server it used: an unchanged value is not
+    // written to disk again.
+    const RegistryValue* old = RegistryDocument::findValue(*document.findKey(*path), valueName);
+    if (!madeKey && old && old->type == type && old->data == bytes)
+        return ERROR_SUCCESS;
+    document.setValue(*path, valueName, type, bytes);
     return save(document);
 }
 

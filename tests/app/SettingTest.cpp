@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QAction>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_F(Configuration, AsksWithAnEmptyFieldAndStoresTheAnswerUnchanged)
     store(QStringLiteral("old-server"));
     dialogs.answerNextPrompt(QStringLiteral("  wins 01 "));
     Form1 form;
-    Form1Probe::mnuConfig_Click(form);
+    form.mnuConfig->trigger();
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("prompt"));
     EXPECT_EQ(dialogs.shown[0].prompt, QStringLiteral("Please enter WINS Server name or IP Address"));
@@ -73,6 +74,7 @@ struct Branch {
     const char* folder; // "ours", "missing" or "not ours"
     bool interpreter;
     bool ran;
+    friend void PrintTo(const Branch& row, std::ostream* out) { *out << row.label; }
 };
 
 // Whatever the flag held before, only a run that started the dump sets it.

@@ -16,6 +16,7 @@ struct Line {
     bool runs;
     QStringList words; // program, then arguments
     QString output;
+    friend void PrintTo(const Line& row, std::ostream* out) { *out << row.label; }
 };
 
 class CommandLine : public testing::TestWithParam<Line> { };

@@ -131,6 +131,7 @@ struct RoundTrip {
     uint32_t type;
     QByteArray data;
     const char* storedAs; // the value's line in the file
+    friend void PrintTo(const RoundTrip& row, std::ostream* out) { *out << row.label; }
 };
 
 class EveryType : public Registry, public testing::WithParamInterface<RoundTrip> { };
@@ -193,6 +194,7 @@ TEST_F(Registry, AHandEditedFileIsRead)
 struct Corrupt {
     const char* label;
     QByteArray content;
+    friend void PrintTo(const Corrupt& row, std::ostream* out) { *out << row.label; }
 };
 
 class CorruptFile : public Registry, public testing::WithParamInterface<Corrupt> { };

@@ -58,6 +58,7 @@ struct Stored {
     uint32_t type;
     QByteArray data;
     QString text;
+    friend void PrintTo(const Stored& row, std::ostream* out) { *out << row.label; }
 };
 
 class StoredValue : public testing::TestWithParam<Stored> { };

@@ -20,6 +20,7 @@ struct Name {
     const char* label;
     QString server;
     bool accepted;
+    friend void PrintTo(const Name& row, std::ostream* out) { *out << row.label; }
 };
 
 class ServerName : public testing::TestWithParam<Name> { };
@@ -161,14 +162,20 @@ TEST_F(Run, BlanksAroundANameStayInTheSettingButNotInTheCommand)
     EXPECT_EQ(toolArguments(), QByteArray("1|demo|"));
 }
 
-class Refused : public Run, public testing::WithParamInterface<QString> { };
+struct RefusedName {
+    const char* label;
+    QString server;
+    friend void PrintTo(const RefusedName& row, std::ostream* out) { *out << row.label; }
+};
+
+class Refused : public Run, public testing::WithParamInterface<RefusedName> { };
 
 TEST_P(Refused, NameIsStoredButNothingIsWrittenOrStarted)
 {
-    dialogs.answerNextPrompt(GetParam());
+    dialogs.answerNextPrompt(GetParam().server);
     EXPECT_FALSE(userlist::RunDump(folder));
     EXPECT_TRUE(prompted());
-    EXPECT_EQ(setting(), GetParam());
+    EXPECT_EQ(setting(), GetParam().server);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("winscmd.cmd"))));
     EXPECT_EQ(toolArguments(), QByteArray());
     // A stored refused name is refused as well, without a prompt.
@@ -179,8 +186,16 @@ TEST_P(Refused, NameIsStoredButNothingIsWrittenOrStarted)
 }
 
 INSTANTIATE_TEST_SUITE_P(DumpRunner, Refused,
-    testing::Values(QStringLiteral("wins 01"), QStringLiteral("demo & touch /tmp/pwned"), QStringLiteral("-h"),
-        QStringLiteral(".hidden"), QStringLiteral("_x"), QStringLiteral("a\"b"), QString(256, QLatin1Char('w'))));
+    testing::Values(RefusedName { "blank inside", QStringLiteral("wins 01") },
+        RefusedName { "second command", QStringLiteral("demo & touch /tmp/pwned") },
+        RefusedName { "option", QStringLiteral("-h") }, RefusedName { "leading stop", QStringLiteral(".hidden") },
+        RefusedName { "leading underscore", QStringLiteral("_x") }, RefusedName { "quote", QStringLiteral("a\"b") },
+        RefusedName { "too long", QString(256, QLatin1Char('w')) }),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(info.param.label);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
 
 TEST_F(Run, AnEarlierCommandFileIsReplacedWhole)
 {

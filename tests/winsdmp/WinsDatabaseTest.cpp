@@ -19,6 +19,7 @@ struct Line {
     int64_t death = 0;
     std::vector<std::string> addresses = {};
     unsigned flags = 0;
+    friend void PrintTo(const Line& row, std::ostream* out) { *out << row.label; }
 };
 
 class WinsLine : public testing::TestWithParam<Line> { };

@@ -68,6 +68,7 @@ struct Unknown {
     const char* label;
     QStringList arguments;
     QString folder;
+    friend void PrintTo(const Unknown& row, std::ostream* out) { *out << row.label; }
 };
 
 class UnknownServer : public testing::TestWithParam<Unknown> { };
