@@ -88,7 +88,7 @@ protected:
         sandbox.writeScript(QStringLiteral("program/winsdmp"), "echo dumped\n");
         os::SetAppPathForTesting(programFolder);
     }
-    ~DumpFinishedFlag() override { os::SetAppPathForTesting(QString()); }
+    ~DumpFinishedFlag() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
 
     Sandbox sandbox;
     ScriptedDialogs dialogs;

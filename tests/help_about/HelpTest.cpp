@@ -22,7 +22,7 @@ protected:
         os::SetAppPathForTesting(programFolder.path());
         form.show();
     }
-    void TearDown() override { os::SetAppPathForTesting(QString()); }
+    void TearDown() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
 
     void putHelpFile()
     {

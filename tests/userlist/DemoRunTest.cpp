@@ -26,7 +26,7 @@ TEST(DemoRun, DumpsTheBundledDatabaseThroughTheCommandFile)
     ::chmod(QFile::encodeName(folder.path).constData(), 0700);
 
     const bool ran = userlist::RunDump(folder);
-    os::SetAppPathForTesting(QString());
+    os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR));
     EXPECT_TRUE(ran);
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(testsupport::readFile(folder.path + QStringLiteral("/winscmd.cmd")).startsWith("WINSDMP demo >\""));

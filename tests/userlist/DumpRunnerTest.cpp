@@ -85,7 +85,7 @@ protected:
         folder = { sandbox.makeFolder(QStringLiteral("temp/Lorvane")), true };
         ::chmod(QFile::encodeName(folder.path).constData(), 0700);
     }
-    ~Run() override { os::SetAppPathForTesting(QString()); }
+    ~Run() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
 
     void store(const QString& server) const
     {
