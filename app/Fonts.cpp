@@ -34,8 +34,9 @@ QString loadFamily(const QString& file, const QString& fallback)
 void LoadFonts()
 {
     // Wine's free MS Sans Serif (Debian's fonts-wine) has the design font's
-    // metrics. Trebuchet MS has no free twin; Liberation Sans is the closest
-    // narrow sans, and every caption still fits its control in it.
+    // metrics. Trebuchet MS has no free twin; Liberation Sans, condensed a
+    // little to Trebuchet's narrower advance widths, is the closest sans, and
+    // every caption still fits its control in it.
     g_defaultFamily = loadFamily(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"), QStringLiteral("Liberation Sans"));
     g_captionFamily = QStringLiteral("Liberation Sans");
 }
@@ -51,6 +52,7 @@ QFont CaptionFont(double points, bool bold)
 {
     QFont font(g_captionFamily.isEmpty() ? QStringLiteral("Liberation Sans") : g_captionFamily);
     font.setPixelSize(pixels(points));
+    font.setStretch(95);
     font.setBold(bold);
     return font;
 }

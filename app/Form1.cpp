@@ -3,6 +3,7 @@
 #include "app/Fonts.h"
 #include "app/Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,9 +96,14 @@ void Form1::buildControls()
     Label4 = caption(Picture1, "Label4", QString(), 120, 4560, 2535, 375);
     Label4->setFont(CaptionFont(12, true));
 
+    // The gauge and its hidden buffer: drawing surfaces on the system's
+    // window colour, which shows only before the first update.
+    const QRgb windowColour = QApplication::palette().color(QPalette::Base).rgb();
     Picture3 = place(new PictureBox(Picture1), "Picture3", 3480, 4560, 2055, 375);
+    Picture3->UseAsDrawingSurface(windowColour);
     Picture4 = place(new PictureBox(Picture1), "Picture4", 3480, 4560, 2055, 375);
-    Picture4->hide();
+    Picture4->UseAsDrawingSurface(windowColour);
+    Picture4->Hide();
 
     Command1 = place(new QPushButton(QStringLiteral("Reload"), Picture1), "Command1", 1920, 5040, 1695, 375);
     Command1->setFont(CaptionFont(9.75, true));

@@ -126,8 +126,4 @@ void Form1::ShowDump()
     Label5->setText(QString::number(ListView1->ListItems().Count()) + QStringLiteral(" entries"));
 }
 
-void Form1::cmdShell_Click() { }
-
-void Form1::mnuConfig_Click() { }
-
 } // namespace app

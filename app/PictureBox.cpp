@@ -11,15 +11,34 @@ PictureBox::PictureBox(QWidget* parent)
 
 void PictureBox::setPicture(const QImage& picture)
 {
-    m_picture = picture;
+    SetImage(picture);
     update();
+}
+
+void PictureBox::UseAsDrawingSurface(QRgb background)
+{
+    SetBackColor(background);
+    Resize(width(), height());
+    update();
+}
+
+void PictureBox::Hide()
+{
+    hide();
+}
+
+void PictureBox::Refresh()
+{
+    // Now, not at the next turn of the event loop: the load that draws the
+    // gauge yields to the loop only between its steps.
+    repaint();
 }
 
 void PictureBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (!m_picture.isNull())
-        painter.drawImage(0, 0, m_picture);
+    if (!Image().isNull())
+        painter.drawImage(0, 0, Image());
 }
 
 } // namespace app

@@ -110,7 +110,7 @@ TEST_F(MainWindow, WidthSwitchesBetweenTheTwoViewsAndNothingElseChanges)
     form.SetWidth(app::TraceOpenWidth);
     EXPECT_EQ(form.Width(), app::TraceOpenWidth);
     EXPECT_EQ(form.centralWidget()->width(), Px(10290));
-    EXPECT_EQ(form.Picture2->geometry().right() + 1, form.centralWidget()->width() - 1);
+    EXPECT_EQ(form.Picture2->geometry().right() + 1, form.centralWidget()->width());
     EXPECT_EQ(form.height(), height);
 
     form.SetWidth(app::TraceClosedWidth);

@@ -34,8 +34,8 @@ protected:
     }
     ~Startup() override
     {
-        os::SetEndHandler(nullptr);
-        os::SetAppPathForTesting(QString());
+        os::SetEndHandler([] { ADD_FAILURE() << "the program ended (os::End)"; });
+        os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR));
     }
 
     void putRecordingToolOnPath()

@@ -32,6 +32,7 @@ struct Form1Probe {
     static void mnuSendMess_Click(Form1& f) { f.mnuSendMess_Click(); }
     static bool ended(const Form1& f) { return f.m_ended; }
     static const platform::WorkFolder& workFolder(const Form1& f) { return f.m_workFolder; }
+    static void setWorkFolder(Form1& f, const platform::WorkFolder& folder) { f.m_workFolder = folder; }
 };
 
 } // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file reads and writes for small files that must never be seen half
+// written: a write goes to a new file in the same folder, is flushed to disk
+// and only then renamed over the old one, so a crash or a full disk leaves
+// either the old file or the new one.
+namespace os {
+
+// 0, or the error number (errno) of the step that failed; on failure the old
+// file is untouched and no temporary file stays behind. A link is followed:
+// the file it points to is replaced, the link stays.
+int WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// 0 and the content, or the error number: ENOENT when there is no such file,
+// EFBIG when it is longer than maxBytes.
+int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
+
+// Makes every following write fail with the given error number once that
+// many bytes have gone into the temporary file, as a full disk would; a
+// negative count turns the fault off.
+void SetWriteFaultForTesting(qint64 failAfterBytes, int error);
+
+} // namespace os

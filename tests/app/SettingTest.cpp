@@ -1,0 +1,132 @@
+// The Configuration command and the dump run as the window drives them.
+#include "Form1Probe.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "app/Form1.h"
+#include "os/Environment.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QAction>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using app::Form1;
+using app::Form1Probe;
+using testsupport::Sandbox;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+QString setting()
+{
+    return platform::ReadRegString(os::HKEY_CURRENT_USER, platform::kSettingKey, platform::kWINSServer);
+}
+
+void store(const QString& server)
+{
+    platform::WriteRegString(os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, server);
+}
+
+class Configuration : public testing::Test {
+protected:
+    Sandbox sandbox;
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(Configuration, AsksWithAnEmptyFieldAndStoresTheAnswerUnchanged)
+{
+    store(QStringLiteral("old-server"));
+    dialogs.answerNextPrompt(QStringLiteral("  wins 01 "));
+    Form1 form;
+    form.mnuConfig->trigger();
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("prompt"));
+    EXPECT_EQ(dialogs.shown[0].prompt, QStringLiteral("Please enter WINS Server name or IP Address"));
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Lorvane by Quorvel Software"));
+    EXPECT_EQ(setting(), QStringLiteral("  wins 01 "));
+    // The load that follows shows the window.
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(Configuration, ACancelStoresTheEmptyText)
+{
+    store(QStringLiteral("old-server"));
+    Form1 form;
+    Form1Probe::mnuConfig_Click(form);
+    EXPECT_EQ(dialogs.shown.front().prompt, QStringLiteral("Please enter WINS Server name or IP Address"));
+    EXPECT_EQ(setting(), QString());
+    os::HKEY key = 0;
+    os::RegOpenKeyA(os::HKEY_CURRENT_USER, platform::kSettingKey, &key);
+    uint32_t type = 0;
+    uint32_t size = 0;
+    EXPECT_EQ(os::RegQueryValueExA(key, platform::kWINSServer, nullptr, &type, nullptr, &size), os::ERROR_SUCCESS);
+    EXPECT_EQ(size, 1u);
+    os::RegCloseKey(key);
+}
+
+struct Branch {
+    const char* label;
+    QString server;
+    const char* folder; // "ours", "missing" or "not ours"
+    bool interpreter;
+    bool ran;
+    friend void PrintTo(const Branch& row, std::ostream* out) { *out << row.label; }
+};
+
+// Whatever the flag held before, only a run that started the dump sets it.
+class DumpFinishedFlag : public testing::TestWithParam<std::tuple<Branch, bool>> {
+protected:
+    DumpFinishedFlag()
+    {
+        const QString programFolder = sandbox.makeFolder(QStringLiteral("program"));
+        if (std::get<0>(GetParam()).interpreter)
+            QFile::copy(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), programFolder + QStringLiteral("/lorvane-cmd"));
+        sandbox.writeScript(QStringLiteral("program/winsdmp"), "echo dumped\n");
+        os::SetAppPathForTesting(programFolder);
+    }
+    ~DumpFinishedFlag() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
+
+    Sandbox sandbox;
+    ScriptedDialogs dialogs;
+};
+
+TEST_P(DumpFinishedFlag, IsSetOnlyWhenTheDumpRan)
+{
+    const auto& [branch, before] = GetParam();
+    store(branch.server);
+    platform::WorkFolder folder { sandbox.makeFolder(QStringLiteral("temp/Lorvane")), true };
+    ::chmod(QFile::encodeName(folder.path).constData(), 0700);
+    if (QLatin1String(branch.folder) == QLatin1String("missing"))
+        folder.path = sandbox.path(QStringLiteral("gone/Lorvane"));
+    if (QLatin1String(branch.folder) == QLatin1String("not ours"))
+        folder.usable = false;
+
+    Form1 form;
+    Form1Probe::setWorkFolder(form, folder);
+    form.DumpFinished = before;
+    form.cmdShell_Click();
+    EXPECT_EQ(form.DumpFinished, branch.ran || before);
+    EXPECT_EQ(QFile::exists(folder.path + QStringLiteral("/WINS.TXT")), branch.ran);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Setting, DumpFinishedFlag,
+    testing::Combine(testing::Values(Branch { "ran", QStringLiteral("demo"), "ours", true, true },
+                         Branch { "ran without server", QStringLiteral(" "), "ours", true, true },
+                         Branch { "refused name", QStringLiteral("de mo"), "ours", true, false },
+                         Branch { "missing folder", QStringLiteral("demo"), "missing", true, false },
+                         Branch { "folder not ours", QStringLiteral("demo"), "not ours", true, false },
+                         Branch { "start failed", QStringLiteral("demo"), "ours", false, false }),
+        testing::Bool()),
+    [](const auto& info) {
+        QString name = QString::fromLatin1(std::get<0>(info.param).label);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return (name + (std::get<1>(info.param) ? QStringLiteral("_flag_was_true") : QStringLiteral("_flag_was_false")))
+            .toStdString();
+    });
+
+} // namespace
