@@ -5,6 +5,7 @@
 #include "app/Twips.h"
 #include "os/Dialogs.h"
 #include "userlist/DumpReader.h"
+#include "userlist/DumpRunner.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -104,8 +105,8 @@ void Form1::ShowDump()
 {
     const Running running(m_loading);
     LoadHost host(*this);
-    const bool built
-        = DumpFinished && userlist::ReadDumpEntries(TempFolder() + QStringLiteral("/WINS.TXT"), ListView1->rows(), host);
+    const bool built = DumpFinished
+        && userlist::ReadDumpEntries(TempFolder() + QLatin1Char('/') + userlist::kDumpFileName, ListView1->rows(), host);
     if (m_closed)
         return; // closed meanwhile: nothing more to show
     if (!built) {

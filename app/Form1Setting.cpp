@@ -16,6 +16,9 @@ void Form1::cmdShell_Click()
 
 void Form1::mnuConfig_Click()
 {
+    // Through the yields of a running load: no prompt, no load of its own.
+    if (m_loading)
+        return;
     // The stored server is not offered: the field opens empty every time.
     const QString answer = os::InputBox(QStringLiteral("Please enter WINS Server name or IP Address"), userlist::kPromptTitle);
     platform::WriteRegString(os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, answer);

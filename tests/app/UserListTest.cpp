@@ -7,8 +7,7 @@
 #include "app/GaugeMark.h"
 #include "app/Twips.h"
 #include "os/Dialogs.h"
-#include "os/Environment.h"
-#include "os/Program.h"
+#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -59,21 +58,6 @@ QT_END_NAMESPACE
 
 namespace {
 
-// The program's folder is the build's, where the dump tool is; the program
-// ending would end the test program too.
-struct ProgramFolder {
-    ProgramFolder()
-    {
-        os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR));
-        os::SetEndHandler([] { ADD_FAILURE() << "the program ended"; });
-    }
-    ~ProgramFolder()
-    {
-        os::SetEndHandler(nullptr);
-        os::SetAppPathForTesting(QString());
-    }
-};
-
 class UserList : public testing::Test {
 protected:
     UserList() { form.Show(); }
@@ -122,7 +106,6 @@ protected:
 
     testsupport::Sandbox sandbox;
     testsupport::ScriptedDialogs dialogs;
-    ProgramFolder programFolder;
     Form1 form;
 };
 
@@ -143,14 +126,14 @@ TEST_F(UserList, LoadShowsEveryUserWithComputerAndTheCount)
     EXPECT_GT(form.ListView2->ColumnHeaders().Width(2), 0);
 }
 
-TEST_F(UserList, DumpThatDidNotRunGivesTheMessageAndKeepsTheCount)
+TEST_F(UserList, DumpThatGaveNothingShowsTheMessageAndKeepsTheCount)
 {
     loadDump(kDump);
     dialogs.shown.clear();
-    form.DumpFinished = false;
-    Form1Probe::LoadEntries(form); // the runner here starts no dump
+    Form1Probe::LoadEntries(form); // no server: the dump gives nothing
     ASSERT_EQ(messages(kNoDump), 1);
-    const auto& box = dialogs.shown.front();
+    const auto& box
+        = *std::find_if(dialogs.shown.begin(), dialogs.shown.end(), [](const auto& s) { return s.prompt == kNoDump; });
     EXPECT_EQ(box.title, QStringLiteral("Lorvane by Quorvel Software"));
     EXPECT_EQ(box.style, os::vbOKOnly | os::vbCritical);
     EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
@@ -315,6 +298,49 @@ TEST_F(UserList, ClosingTheWindowDuringALoadEndsTheLoad)
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_NE(form.Label4->text(), QStringLiteral("Ready"));
     EXPECT_NE(form.Label5->text(), QStringLiteral("5 entries"));
+}
+
+TEST_F(UserList, DumpThatDidNotRunLeavesAnEarlierDumpUnread)
+{
+    loadDump(kDump); // leaves its WINS.TXT in the work folder
+    dialogs.shown.clear();
+    // A server name the runner refuses: nothing runs.
+    platform::WriteRegString(os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("-bad"));
+    Form1Probe::LoadEntries(form);
+    EXPECT_EQ(messages(kNoDump), 1);
+    EXPECT_EQ(form.ListView1->ListItems().Count(), 0);
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
+}
+
+// The whole road: the setting, the command file, the dump tool on its
+// database, the reading, and the visible list; then Reload does it again.
+TEST(UserListThroughTheDumpTool, ShowsTheRowsAndTheCount)
+{
+    testsupport::Sandbox sandbox;
+    sandbox.setEnv("WINSDMP_DIR", QByteArray(LORVANE_SOURCE_DIR "/tests/data/winsdmp"));
+    testsupport::ScriptedDialogs dialogs;
+    platform::WriteRegString(
+        os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("wins01"));
+    Form1 form;
+    for (int load = 0; load < 2; ++load) {
+        if (load == 0)
+            form.Show();
+        else
+            form.Command1->click();
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+        EXPECT_EQ(form.Label5->text(), QStringLiteral("2 entries"));
+        // The computer's own messenger name is gone, the released name never
+        // came; a name the tool could not print keeps its stand-in.
+        ASSERT_EQ(form.ListView2->ListItems().Count(), 2);
+        const platform::ListItem first = form.ListView2->ListItems().Item(1);
+        const platform::ListItem second = form.ListView2->ListItems().Item(2);
+        EXPECT_EQ(first.Text(), QStringLiteral("A?B"));
+        EXPECT_EQ(first.SubItems(1), QString());
+        EXPECT_EQ(second.Text(), QStringLiteral("JSMITH"));
+        EXPECT_EQ(second.SubItems(1), QStringLiteral("WS-FIN-012"));
+        EXPECT_EQ(second.SubItems(2), QStringLiteral("192.0.2.12"));
+    }
 }
 
 // The gauge is repainted only when its picture changes: two percents that
