@@ -1,5 +1,8 @@
 #include "userlist/DumpLineReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace userlist {
 namespace {
 
@@ -21,6 +24,7 @@ void DumpLineReader::close()
 {
     m_file.close();
     m_pos = m_end = 0;
+    m_carriageReturn.known = m_lineFeed.known = false;
     m_eof = false;
     m_skipLineFeed = false;
     m_long.clear();
@@ -37,6 +41,7 @@ bool DumpLineReader::fill()
     }
     m_pos = 0;
     m_end = static_cast<size_t>(got);
+    m_carriageReturn.known = m_lineFeed.known = false;
     return true;
 }
 
@@ -62,9 +67,17 @@ bool DumpLineReader::next(std::string_view& line)
         }
         const char* begin = m_chunk.data() + m_pos;
         const char* end = m_chunk.data() + m_end;
-        const char* p = begin;
-        while (p != end && *p != '\r' && *p != '\n')
-            ++p;
+        const char* p = end;
+        // The next break of each kind is looked for once and kept until the
+        // reading passes it, so no byte is searched twice.
+        for (Break* found : { &m_carriageReturn, &m_lineFeed }) {
+            if (!found->known || found->at < m_pos) {
+                const void* hit = std::memchr(begin, found->byte, m_end - m_pos);
+                found->at = hit ? static_cast<size_t>(static_cast<const char*>(hit) - m_chunk.data()) : m_end;
+                found->known = true;
+            }
+            p = std::min<const char*>(p, m_chunk.data() + found->at);
+        }
         if (p == end) {
             m_long.append(begin, end);
             spansChunks = true;

@@ -34,6 +34,13 @@ private:
     bool m_eof = false;
     bool m_skipLineFeed = false; // the last line ended with a carriage return
     std::string m_long; // a line that runs over the end of a chunk
+    struct Break {
+        char byte;
+        bool known = false;
+        size_t at = 0; // in the chunk; its end when there is none
+    };
+    Break m_carriageReturn { '\r' };
+    Break m_lineFeed { '\n' };
 };
 
 } // namespace userlist

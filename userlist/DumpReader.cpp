@@ -92,11 +92,16 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
     host.StatusText(QStringLiteral("Loading Entries"));
     reader.openFile(path);
     yielder.startPass();
+    // Which lines hold computer names, so that pass 3 reads only those.
+    std::vector<bool> computerLines;
+    computerLines.reserve(static_cast<size_t>(L));
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));
         if (yielder.due(line.size()) && !yielder.yield())
             return false;
-        if (DumpLineType(line) != kMessengerName)
+        const std::optional<int> type = DumpLineType(line);
+        computerLines.push_back(type == kComputerName);
+        if (type != kMessengerName)
             continue;
         const std::optional<DumpRecord> record = ParseDumpLine(line);
         const int row = master.append(record->Name);
@@ -127,9 +132,12 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
             if (!yielder.yield())
                 return false;
         }
-        if (DumpLineType(line) != kComputerName)
+        const auto at = static_cast<size_t>(n);
+        if (at < computerLines.size() ? !computerLines[at] : DumpLineType(line) != kComputerName)
             continue;
         const std::optional<DumpRecord> record = ParseDumpLine(line);
+        if (!record || record->NameType != kComputerName)
+            continue;
         const auto found = firstAtAddress.constFind(record->Address);
         if (found == firstAtAddress.constEnd())
             continue;

@@ -6,7 +6,7 @@
 namespace userlist {
 namespace {
 
-constexpr int kFieldsRead = 12;
+constexpr size_t kFieldsRead = 12;
 constexpr qsizetype kNameLength = 15;
 
 template <typename Char> struct Fields {
@@ -18,14 +18,16 @@ template <typename Char> std::optional<Fields<Char>> cutFields(std::basic_string
 {
     Fields<Char> fields;
     size_t start = 0;
-    for (int k = 1; k <= kFieldsRead; ++k) {
-        const size_t comma = line.find(Char(','), start);
-        if (comma == std::basic_string_view<Char>::npos)
-            return std::nullopt; // fewer than 12 commas
-        fields.field[static_cast<size_t>(k)] = line.substr(start, comma - start);
-        start = comma + 1;
+    size_t k = 1;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != Char(','))
+            continue;
+        fields.field[k] = line.substr(start, i - start);
+        start = i + 1;
+        if (++k > kFieldsRead)
+            return fields;
     }
-    return fields;
+    return std::nullopt; // fewer than 12 commas
 }
 
 template <typename Char> std::optional<int> readNumber(std::basic_string_view<Char> text)

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,56 @@ TEST(DumpLineReader, MissingFileDoesNotOpenForReading)
     EXPECT_FALSE(reader.openFile(dir.filePath(QStringLiteral("none.txt"))));
     std::string_view line;
     EXPECT_FALSE(reader.next(line));
+}
+
+} // namespace
+} // namespace userlist
+
+namespace userlist {
+namespace {
+
+// The lines as the format defines them, split the plain way.
+std::vector<std::string> referenceLines(const std::string& content)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    for (size_t i = 0; i < content.size(); ++i) {
+        const char c = content[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+                ++i;
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (!current.empty())
+        lines.push_back(current);
+    return lines;
+}
+
+TEST(DumpLineReader, RandomBreaksOverManyChunksGiveTheLinesOfTheFormat)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 3; ++round) {
+        std::string content;
+        while (content.size() < 1'200'000) {
+            const unsigned pick = random() % 100;
+            if (pick < 4)
+                content += '\r';
+            else if (pick < 8)
+                content += '\n';
+            else if (pick < 10)
+                content += "\r\n";
+            else if (pick == 10)
+                content += std::string(300'000, 'L'); // longer than a chunk
+            else
+                content += static_cast<char>('a' + random() % 26);
+        }
+        QTemporaryDir dir;
+        ASSERT_EQ(readAll(writeFile(dir, content)), referenceLines(content)) << "round " << round;
+    }
 }
 
 } // namespace
