@@ -55,8 +55,13 @@ const std::vector<int32_t>& RowKeys::widths(int column, TextMeasure& measure)
     if (!c.measured) {
         const auto cell = static_cast<size_t>(column);
         c.widths.resize(m_rows->size());
-        for (size_t row = 0; row < m_rows->size(); ++row)
-            c.widths[row] = measure.width((*m_rows)[row].cells[cell]);
+        const ListRows& rows = *m_rows;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            // The texts lie all over the heap: ask for one a little ahead.
+            if (row + 16 < rows.size())
+                __builtin_prefetch(rows[row + 16].cells[cell].constData());
+            c.widths[row] = measure.width(rows[row].cells[cell]);
+        }
         c.measured = true;
     }
     return c.widths;
