@@ -6,6 +6,7 @@
 #include "app/Form1.h"
 #include "os/Environment.h"
 #include "platform/ListViewHelpers.h"
+#include "platform/Settings.h"
 #include "platform/TextMeasure.h"
 #include "tests/support/Form1Probe.h"
 #include "userlist/DumpReader.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -107,6 +109,35 @@ std::string generateDump()
     return dump;
 }
 
+// The same registrations as the database the dump tool reads: one line per
+// name, "NAME#TYPE" in hex, the time it expires, the address and flags.
+std::string generateDatabase()
+{
+    std::string database = "VERSION 1 0\n";
+    size_t start = 0;
+    const std::string dump = generateDump();
+    while (start < dump.size()) {
+        const size_t end = dump.find("\r\n", start);
+        const std::string line = dump.substr(start, end - start);
+        start = end + 2;
+        std::vector<std::string> fields;
+        size_t from = 0;
+        for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+            fields.push_back(line.substr(from, comma - from));
+        if (fields.size() < 12) {
+            database += line + "\n"; // no record: the tool passes over it
+            continue;
+        }
+        std::string name = fields[1].substr(1, fields[1].size() - 2);
+        name.erase(name.find_last_not_of(' ') + 1);
+        char type[8];
+        std::snprintf(type, sizeof type, "%02x", std::stoi(fields[2]));
+        const char* expires = fields[5] == "1" ? "1000" : "4102444800";
+        database += "\"" + name + "#" + type + "\" " + expires + " " + fields[11] + " 64R\n";
+    }
+    return database;
+}
+
 double since(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -187,21 +218,23 @@ long peakKilobytes()
 
 // Writes the generated dump; run as a program of its own, so that the
 // generator's memory does not count in the peak measured.
-int writeDump(const char* path)
+int writeDump(const char* path, bool database)
 {
-    const std::string dump = generateDump();
+    const std::string dump = database ? generateDatabase() : generateDump();
     QFile file(QString::fromLocal8Bit(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
     file.write(dump.data(), static_cast<qint64>(dump.size()));
-    std::printf("dump generated: %.1f MB\n", static_cast<double>(dump.size()) / 1e6);
+    std::printf("%s generated: %.1f MB\n", database ? "database" : "dump", static_cast<double>(dump.size()) / 1e6);
     return 0;
 }
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--generate")
-        return writeDump(argv[2]);
+        return writeDump(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--generate-database")
+        return writeDump(argv[2], true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir world;
@@ -250,6 +283,20 @@ int main(int argc, char** argv)
     std::printf("column click IPAddress: %.1f ms\n", columnClick(form, 3));
     std::printf(
         "key release with the list sorted by IPAddress: %.1f ms\n", keyRelease(form, form.Text1, Qt::Key_Shift, QString()));
+
+    // The whole load as Reload runs it: the dump tool on its database
+    // writes the dump first.
+    const QString database = world.filePath(QStringLiteral("bench.dat"));
+    std::fflush(stdout);
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), { QStringLiteral("--generate-database"), database }) != 0)
+        return 1;
+    platform::WriteRegString(
+        os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("bench"));
+    timer.restart();
+    form.Command1->click();
+    form.repaint();
+    std::printf("Reload through the dump tool to \"%s\": %.1f ms (%s)\n", qPrintable(form.Label4->text()), since(timer),
+        qPrintable(form.Label5->text()));
 
     std::printf("peak memory: %.1f MB\n", static_cast<double>(peakKilobytes()) / 1024.0);
     return 0;

@@ -158,6 +158,15 @@ TEST_F(UserList, EmptyDumpOrLastLineEmptyIsTheFailureMessage)
     }
 }
 
+TEST_F(UserList, RecordOfMegabytesIsListedAndDrawn)
+{
+    const QByteArray address(1024 * 1024, '7');
+    loadDump(dumpLine("HUGE", 3, address.constData()) + dumpLine("SMALL", 3, "10.0.0.1"));
+    EXPECT_EQ(form.Label5->text(), QStringLiteral("2 entries"));
+    EXPECT_EQ(form.ListView2->ListItems().Item(1).SubItems(2).size(), address.size());
+    form.ListView2->repaint();
+}
+
 TEST_F(UserList, DumpWithoutUsersIsReadyWithNoEntries)
 {
     loadDump("heading\r\n" + dumpLine("PC-A", 0, "10.0.0.1"));
