@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using app::Form1;
@@ -284,6 +286,27 @@ TEST_F(UserList, LeftButtonClosesTheTracePanelWithoutAMenu)
     EXPECT_EQ(popup, nullptr);
     EXPECT_EQ(form.Width(), app::TraceClosedWidth);
     EXPECT_EQ(form.ListView2->SelectedItem().Text(), QStringLiteral("ALAN"));
+}
+
+TEST_F(UserList, SearchDuringALoadShowsTheRowsSoFarUntilTheLoadsOwnSearch)
+{
+    // At the second yield, the start of the matching pass, the users are
+    // in and their computers not yet.
+    int yields = 0;
+    std::vector<Row> during;
+    std::function<void()> watch = [&] {
+        if (++yields < 2) {
+            QTimer::singleShot(0, watch);
+            return;
+        }
+        QTest::keyClick(form.Text1, Qt::Key_A);
+        during = shown();
+    };
+    QTimer::singleShot(0, watch);
+    loadDump(kDump);
+    EXPECT_EQ(during, (std::vector<Row> { { "ALAN", "", "10.0.0.10" } }));
+    EXPECT_EQ(shown(), (std::vector<Row> { { "ALAN", "PC-C", "10.0.0.10" } }));
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
 }
 
 TEST_F(UserList, ReloadDuringALoadDoesNothing)
