@@ -30,8 +30,8 @@ inline constexpr int kIPAddressColumn = 2;
 // row for every messenger name (pass 2), the computer name at each row's
 // address (pass 3), and the computers' own rows removed (pass 4). The gauge
 // is told its percent before every line and every row tested. Waiting window
-// messages are handled at least once per yieldEvery (zero: before every
-// line and row, as often as the gauge moves).
+// messages are handled at the start of each pass and then whenever
+// yieldEvery has passed (zero: before every line and every row).
 //
 // True when the master rows were built; false for an empty, missing or
 // unreadable file, or one whose last line is empty, and when the host asked
