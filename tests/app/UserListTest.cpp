@@ -243,6 +243,12 @@ TEST_F(UserList, ColumnClicksSortAndTheSameColumnReverses)
     EXPECT_EQ(shownColumn(2), (QStringList { "10.0.0.2", "10.0.0.9" }));
     click(1); // equal workstations keep the order they had
     EXPECT_EQ(shown(), (std::vector<Row> { { "BETTY", "", "10.0.0.9" }, { "BOB", "PC-B", "10.0.0.2" } }));
+    // The selected row stays selected where the sort puts it.
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, overRow(1));
+    ASSERT_EQ(form.ListView2->SelectedItem().Text(), QStringLiteral("BOB"));
+    click(1);
+    EXPECT_EQ(form.ListView2->SelectedItem().Index(), 1);
+    EXPECT_EQ(form.ListView2->SelectedItem().Text(), QStringLiteral("BOB"));
 }
 
 TEST_F(UserList, RightButtonSelectsTheRowAndShowsTheRowMenu)
