@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <cstdint>
 
 // Windows Sockets 1.1 as the route tracer uses it: a counted start and
@@ -26,9 +28,8 @@ inline constexpr int WSAVERNOTSUPPORTED = 10092;
 inline constexpr int WSANOTINITIALISED = 10093;
 inline constexpr int WSAEFAULT = 10014;
 
-// The value of inet_addr for a text that is no address (and, alike, for
-// "255.255.255.255"): all ones.
-inline constexpr uint32_t INADDR_NONE = 0xFFFFFFFF;
+// inet_addr gives INADDR_NONE (all ones, from <netinet/in.h>) for a text
+// that is no address, and alike for "255.255.255.255".
 
 // 0 when the layer started (each success must be matched by one clean-up);
 // WSAVERNOTSUPPORTED for a version below 1.0, WSAEFAULT without a record.

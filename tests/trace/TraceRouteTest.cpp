@@ -175,7 +175,7 @@ TEST_F(TraceRouteTest, TextThatIsNoAddressIsSentToTheAllOnesValue)
 {
     trace.TraceRoute(QStringLiteral("*"));
     ASSERT_FALSE(echo.requests.empty());
-    EXPECT_EQ(echo.requests.front().destination, os::INADDR_NONE);
+    EXPECT_EQ(echo.requests.front().destination, INADDR_NONE);
     EXPECT_EQ(rows().last(), "Cancelled||");
 }
 
