@@ -41,6 +41,10 @@ uint32_t Echo(os::HANDLE handle, const char* to, const QByteArray& data, uint8_t
 }
 
 enum class Kind { Raw, Datagram };
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << (kind == Kind::Raw ? "raw socket" : "datagram socket");
+}
 
 // A namespace with its loopback, where the engine opens the socket kind the
 // namespace's ping_group_range leads it to: a datagram socket where our

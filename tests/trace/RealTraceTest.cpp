@@ -59,6 +59,10 @@ TEST_F(RealTrace, LoopbackAnswersAtTtl1)
 }
 
 enum class Kind { Raw, Datagram };
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << (kind == Kind::Raw ? "raw socket" : "datagram socket");
+}
 
 // client - r1 - r2 - r3 - target, built by route-lab.sh.
 class RoutedTrace : public RealTrace, public ::testing::WithParamInterface<Kind> {
