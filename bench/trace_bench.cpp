@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <fcntl.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -56,11 +57,15 @@ double Median(int rounds, int runs, const std::function<void()>& body)
 
 // Send an echo request and read until an echo reply comes: the kernel's
 // round trip with the least user-space work around it.
-double BareRawRoundTrip(int runs)
+double BareRawRoundTrip(int rounds, int runs)
 {
     const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0)
         return -1;
+    // Echo replies only: not our own requests, which loopback shows us too.
+    icmp_filter filter {};
+    filter.data = ~1U;
+    ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter));
     sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -68,7 +73,7 @@ double BareRawRoundTrip(int runs)
     std::memset(packet + 8, 'a', 32);
     uint16_t sequence = 0;
     unsigned char buffer[256];
-    const double result = Median(5, runs, [&] {
+    const double result = Median(rounds, runs, [&] {
         ++sequence;
         packet[6] = static_cast<unsigned char>(sequence >> 8);
         packet[7] = static_cast<unsigned char>(sequence);
@@ -93,7 +98,7 @@ double BareRawRoundTrip(int runs)
     return result;
 }
 
-double EngineEcho(os::HANDLE handle, const char* to, int ttl, int runs)
+double EngineEcho(os::HANDLE handle, const char* to, int ttl, int rounds, int runs)
 {
     os::IP_OPTION_INFORMATION options {};
     options.Ttl = static_cast<uint8_t>(ttl);
@@ -101,7 +106,7 @@ double EngineEcho(os::HANDLE handle, const char* to, int ttl, int runs)
     alignas(os::ICMP_ECHO_REPLY) unsigned char reply[295];
     const uint32_t address = os::inet_addr(to);
     int missed = 0;
-    const double result = Median(5, runs, [&] {
+    const double result = Median(rounds, runs, [&] {
         if (os::IcmpSendEcho(handle, address, data.constData(), 32, &options, reply, sizeof(reply), 2400) != 1)
             ++missed;
     });
@@ -123,19 +128,29 @@ bool Run(const QString& program, const QStringList& args, QString* output = null
 
 void Loopback()
 {
-    std::printf("1. Echo on 127.0.0.1 (32 bytes of data), median of 5 rounds\n");
+    std::printf("1. Echo on 127.0.0.1 (32 bytes of data), median of 9 alternating rounds\n");
     const int runs = 20000;
-    const double bare = BareRawRoundTrip(runs);
     const os::HANDLE handle = os::IcmpCreateFile();
     if (handle == os::INVALID_HANDLE_VALUE) {
         std::printf("  no ICMP socket may be opened here\n");
         return;
     }
-    const double engine = EngineEcho(handle, "127.0.0.1", 64, runs);
-    std::printf("  bare raw-socket round trip     %8.2f us/echo\n", bare);
-    std::printf("  engine, %s socket          %8.2f us/echo\n", os::IcmpHandleUsesRawSocket(handle) ? "raw" : "dgram", engine);
-    if (bare > 0)
-        std::printf("  engine overhead                %8.2f us/echo (goal < 15)\n", engine - bare);
+    // Alternating rounds share whatever the host does meanwhile.
+    std::vector<double> bare;
+    std::vector<double> engine;
+    for (int round = 0; round < 9; ++round) {
+        bare.push_back(BareRawRoundTrip(1, runs));
+        engine.push_back(EngineEcho(handle, "127.0.0.1", 64, 1, runs));
+    }
+    std::sort(bare.begin(), bare.end());
+    std::sort(engine.begin(), engine.end());
+    const double bareMedian = bare[bare.size() / 2];
+    const double engineMedian = engine[engine.size() / 2];
+    std::printf("  bare raw-socket round trip     %8.2f us/echo\n", bareMedian);
+    std::printf(
+        "  engine, %s socket          %8.2f us/echo\n", os::IcmpHandleUsesRawSocket(handle) ? "raw" : "dgram", engineMedian);
+    if (bareMedian > 0)
+        std::printf("  engine overhead                %8.2f us/echo (goal < 15)\n", engineMedian - bareMedian);
     os::IcmpCloseHandle(handle);
 }
 
@@ -174,7 +189,7 @@ void RoutedLab()
         ::close(inside);
         const os::HANDLE handle = os::IcmpCreateFile();
         const bool raw = os::IcmpHandleUsesRawSocket(handle);
-        const double target = EngineEcho(handle, kTarget, 64, 5000);
+        const double target = EngineEcho(handle, kTarget, 64, 5, 5000);
         os::IcmpCloseHandle(handle);
 
         tools::SystemEchoService service;

@@ -176,8 +176,14 @@ EchoSocket::Outcome EchoSocket::Echo(
     uint32_t target, std::span<const uint8_t> data, uint8_t ttl, uint32_t timeoutMs, std::span<uint8_t> echoed)
 {
     Outcome outcome;
-    if (m_dirty)
+    if (m_dirty) {
         Drain();
+    } else if (m_raw) {
+        // Between two echoes a raw socket collects the host's other ICMP;
+        // left there, it can fill the buffer and crowd out our answer.
+        uint8_t buffer[kReceiveSize];
+        while (::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT) >= 0) { }
+    }
     if (!SetTtl(ttl)) {
         outcome.status = IP_BAD_REQ;
         return outcome;
@@ -221,6 +227,8 @@ EchoSocket::Outcome EchoSocket::Echo(
             break;
         if (ready <= 0)
             continue;
+        if (pfd.revents & POLLNVAL)
+            break;
         if (pfd.revents & POLLERR) {
             if (m_raw) {
                 // A raw socket notes some unreachables as a socket error as

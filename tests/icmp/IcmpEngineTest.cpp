@@ -124,6 +124,15 @@ TEST_P(LoopbackEngine, ALateAnswerIsNeverTakenForTheNextEcho)
     EXPECT_EQ(QByteArray(static_cast<const char*>(r.Data), r.DataSize), QByteArray("second echo"));
 }
 
+// A raw socket sees every ICMP message of the host; another program's
+// flood of echo replies between two echoes must not crowd out the next answer.
+TEST_P(LoopbackEngine, OtherTrafficBetweenEchoesDoesNotCrowdOutTheAnswer)
+{
+    ASSERT_EQ(Echo(handle, "127.0.0.1", QByteArray(32, 'a'), 64, 2400, reply), 1u);
+    ASSERT_TRUE(ns->Exec({ "ping", "-q", "-f", "-c", "3000", "127.0.0.1" }));
+    EXPECT_EQ(Echo(handle, "127.0.0.1", QByteArray(32, 'a'), 64, 2400, reply), 1u);
+}
+
 TEST_P(LoopbackEngine, ASilentTargetTimesOutAndTheSocketStaysUsable)
 {
     ASSERT_TRUE(ns->Sysctl(QStringLiteral("net.ipv4.icmp_echo_ignore_all"), QStringLiteral("1")));
@@ -220,8 +229,9 @@ TEST(Winsock, StartsAreCountedAndCleanedUpOneByOne)
     EXPECT_EQ(os::WSACleanup(), 0);
     EXPECT_EQ(os::WSACleanup(), 0);
     EXPECT_EQ(os::WSAStartCount(), before);
-    if (before == 0)
+    if (before == 0) {
         EXPECT_EQ(os::WSACleanup(), os::SOCKET_ERROR);
+    }
 }
 
 TEST(Winsock, AddressTextsConvertTheWayTheSocketsLayerAlwaysDid)
