@@ -233,6 +233,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    EndTrace();
     int16_t cancel = 0;
     Form_Unload(cancel);
     if (cancel) {

@@ -7,12 +7,18 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+
+namespace tools {
+class EchoService;
+class ModTrace;
+} // namespace tools
 
 namespace app {
 
@@ -106,6 +112,13 @@ private:
     void buildControls();
     void buildMenus();
     void connectEvents();
+
+    // The route tracer of lvwTrace, made at its first use; a trace under way
+    // ends at its next yield when the window closes.
+    tools::ModTrace& Trace();
+    void EndTrace();
+    std::shared_ptr<tools::EchoService> m_echoService;
+    std::shared_ptr<tools::ModTrace> m_trace;
 
     platform::WorkFolder m_workFolder;
     bool m_loaded = false;

@@ -2,15 +2,47 @@
 #include "app/Form1.h"
 
 #include "app/Twips.h"
+#include "tools/ConsoleLaunch.h"
+#include "tools/EchoService.h"
+#include "tools/ModTrace.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
 namespace app {
 
-void Form1::mnuPing_Click() { }
+tools::ModTrace& Form1::Trace()
+{
+    if (!m_trace) {
+        m_echoService = std::make_shared<tools::SystemEchoService>();
+        m_trace = std::make_shared<tools::ModTrace>(*lvwTrace, *m_echoService, [] { QCoreApplication::processEvents(); });
+    }
+    return *m_trace;
+}
 
-void Form1::mnuTrace_Click() { }
+void Form1::EndTrace()
+{
+    if (m_trace)
+        m_trace->EndTrace();
+}
+
+void Form1::mnuPing_Click()
+{
+    const platform::ListItem row = ListView2->SelectedItem();
+    if (row.isNull())
+        return;
+    tools::StartPing(row.SubItems(2));
+}
+
+void Form1::mnuTrace_Click()
+{
+    const platform::ListItem row = ListView2->SelectedItem();
+    if (row.isNull())
+        return;
+    SetWidth(TraceOpenWidth);
+    Trace().RunTrace(row.SubItems(2));
+}
 
 void Form1::Command2_Click()
 {
@@ -23,6 +55,12 @@ void Form1::lvwTrace_MouseUp(int Button, int /*Shift*/, int /*x*/, int /*y*/)
         mnuT->exec(QCursor::pos());
 }
 
-void Form1::mnuTelnet_Click() { }
+void Form1::mnuTelnet_Click()
+{
+    const platform::ListItem row = lvwTrace->SelectedItem();
+    if (row.isNull())
+        return;
+    tools::StartTelnet(row.SubItems(2));
+}
 
 } // namespace app

@@ -1,0 +1,362 @@
+// The row and hop commands of the main window, driven as their events do.
+#include "tests/support/Form1Probe.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include "app/Twips.h"
+#include "os/Icmp.h"
+#include "os/Process.h"
+#include "os/Winsock.h"
+#include "tools/ConsoleLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+using app::Form1;
+using app::Form1Probe;
+
+namespace {
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnv final {
+public:
+    ScopedEnv(const char* name, const std::optional<QString>& value)
+        : m_name(name)
+        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
+    {
+        if (value)
+            qputenv(name, value->toLocal8Bit());
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            qputenv(m_name, *m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_old;
+};
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+// A terminal program that only records its arguments, one file per start.
+class FakeTerminal {
+public:
+    FakeTerminal()
+    {
+        m_log = m_dir.filePath(QStringLiteral("starts"));
+        QDir().mkpath(m_log);
+        Write(QStringLiteral("fake-terminal"));
+    }
+
+    // Another copy of it, under the name of a system terminal.
+    QString Write(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile script(path);
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral(
+            "#!/bin/sh\nout=\"%1/$$\"\nprintf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n")
+                         .arg(m_log)
+                         .toLocal8Bit());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QString dir() const { return m_dir.path(); }
+    QString path() const { return m_dir.filePath(QStringLiteral("fake-terminal")); }
+
+    // The argument vectors of every start so far (program name first).
+    std::vector<QStringList> Starts() const
+    {
+        std::vector<QStringList> result;
+        for (const QString& name : QDir(m_log).entryList({ QStringLiteral("[0-9]*") }, QDir::Files)) {
+            if (name.endsWith(QLatin1String(".part")))
+                continue;
+            QFile file(QDir(m_log).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            QStringList args = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\0'));
+            args.removeLast(); // after the last terminator
+            result.push_back(args);
+        }
+        return result;
+    }
+
+    std::vector<QStringList> WaitForStarts(size_t n) const
+    {
+        WaitFor([&] { return Starts().size() >= n; });
+        return Starts();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+};
+
+class Commands : public ::testing::Test {
+protected:
+    Commands()
+    {
+        for (platform::ListView* list : { f.ListView2, f.lvwTrace }) {
+            list->ColumnHeaders().Add(QStringLiteral("a"), 50);
+            list->ColumnHeaders().Add(QStringLiteral("b"), 50);
+            list->ColumnHeaders().Add(QStringLiteral("c"), 50);
+        }
+    }
+
+    // Adds a row with the address in its third column and selects it.
+    void Select(platform::ListView& list, const QString& text, const QString& address)
+    {
+        platform::ListItem row = list.ListItems().Add(text);
+        row.SetSubItems(2, address);
+        SelectRow(list, row.Index());
+    }
+
+    void SelectRow(platform::ListView& list, int index)
+    {
+        list.Refresh(); // the view learns of appended rows in batches
+        list.selectionModel()->clearSelection();
+        list.selectionModel()->select(list.model()->index(index - 1, 0), QItemSelectionModel::Select);
+    }
+
+    QStringList TraceRows()
+    {
+        QStringList result;
+        for (int i = 1; i <= f.lvwTrace->ListItems().Count(); ++i) {
+            const platform::ListItem item = f.lvwTrace->ListItems().Item(i);
+            result << item.Text() + QLatin1Char('|') + item.SubItems(1) + QLatin1Char('|') + item.SubItems(2);
+        }
+        return result;
+    }
+
+    static bool CanTrace()
+    {
+        const os::HANDLE handle = os::IcmpCreateFile();
+        if (handle == os::INVALID_HANDLE_VALUE)
+            return false;
+        os::IcmpCloseHandle(handle);
+        return true;
+    }
+
+    testsupport::ScriptedDialogs dialogs;
+    Form1 f;
+};
+
+struct LaunchCase {
+    const char* name;
+    bool telnet;
+    QString address;
+    QStringList arguments; // after the program's path
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Launch : public Commands, public ::testing::WithParamInterface<LaunchCase> { };
+
+TEST_P(Launch, StartsTheProgramWithTheAddressAsOneArgumentInATerminal)
+{
+    const LaunchCase& c = GetParam();
+    FakeTerminal terminal;
+    ScopedEnv env("TERMINAL", terminal.path());
+    if (c.telnet) {
+        Select(*f.lvwTrace, QStringLiteral("1"), c.address);
+        Form1Probe::mnuTelnet_Click(f);
+    } else {
+        Select(*f.ListView2, QStringLiteral("user"), c.address);
+        Form1Probe::mnuPing_Click(f);
+    }
+    const auto starts = terminal.WaitForStarts(1);
+    ASSERT_EQ(starts.size(), 1u);
+    const QString program = os::FindProgram(c.telnet ? QStringLiteral("telnet") : QStringLiteral("ping"));
+    EXPECT_EQ(starts[0], QStringList({ terminal.path(), "-e", program }) + c.arguments);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(f.Width(), app::TraceClosedWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Launch,
+    ::testing::Values(LaunchCase { "ping on a row's address", false, "10.1.2.3", { "10.1.2.3" } },
+        LaunchCase { "ping on text with blanks and quotes", false, "10.1.2.3 \"-c 1\" 'x'", { "10.1.2.3 \"-c 1\" 'x'" } },
+        LaunchCase { "ping on text that looks like an option", false, "-f 10.1.2.3", { "--", "-f 10.1.2.3" } },
+        LaunchCase { "ping on an empty address", false, "", {} },
+        LaunchCase { "telnet on a hop", true, "10.201.1.1", { "10.201.1.1" } },
+        LaunchCase { "telnet on a timeout row", true, "*", { "*" } }, LaunchCase { "telnet on the Cancelled row", true, "", {} }),
+    [](const ::testing::TestParamInfo<LaunchCase>& info) {
+        std::string name;
+        for (const char* p = info.param.name; *p != '\0'; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST_F(Commands, PingTwiceStartsTwoTerminalsAndTheWindowStaysAsItWas)
+{
+    FakeTerminal terminal;
+    ScopedEnv env("TERMINAL", terminal.path());
+    Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("10.1.2.3"));
+    Form1Probe::mnuPing_Click(f);
+    Form1Probe::mnuPing_Click(f);
+    EXPECT_EQ(terminal.WaitForStarts(2).size(), 2u);
+    EXPECT_EQ(f.Width(), app::TraceClosedWidth);
+}
+
+TEST(Terminal, PreferredThenSystemThenXterm)
+{
+    FakeTerminal terminal;
+    const QString system = terminal.Write(QStringLiteral("x-terminal-emulator"));
+    ScopedEnv path("PATH", terminal.dir());
+    {
+        ScopedEnv env("TERMINAL", terminal.path());
+        EXPECT_EQ(tools::FindTerminal(), terminal.path());
+    }
+    {
+        ScopedEnv env("TERMINAL", QStringLiteral("no-such-terminal"));
+        EXPECT_EQ(tools::FindTerminal(), system);
+    }
+    ScopedEnv env("TERMINAL", std::nullopt);
+    EXPECT_EQ(tools::FindTerminal(), system);
+    QFile::remove(system);
+    const QString xterm = terminal.Write(QStringLiteral("xterm"));
+    EXPECT_EQ(tools::FindTerminal(), xterm);
+    QFile::remove(xterm);
+    EXPECT_EQ(tools::FindTerminal(), QString());
+}
+
+TEST_F(Commands, AMissingProgramOrTerminalIsShownAndTheProgramGoesOn)
+{
+    FakeTerminal terminal;
+    Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("10.1.2.3"));
+    {
+        // The terminal is there, ping is not.
+        ScopedEnv path("PATH", terminal.dir());
+        ScopedEnv env("TERMINAL", terminal.path());
+        Form1Probe::mnuPing_Click(f);
+    }
+    {
+        // ping is there, no terminal is.
+        QTemporaryDir bin;
+        QFile::link(os::FindProgram(QStringLiteral("ping")), bin.filePath(QStringLiteral("ping")));
+        ScopedEnv path("PATH", bin.path());
+        ScopedEnv env("TERMINAL", std::nullopt);
+        Form1Probe::mnuPing_Click(f);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].prompt, "Unable to start ping: the program was not found.");
+    EXPECT_EQ(
+        dialogs.shown[1].prompt, "Unable to start ping: no terminal window program was found (set TERMINAL, or install xterm).");
+    for (const auto& shown : dialogs.shown) {
+        EXPECT_EQ(shown.title, "lorvane");
+        EXPECT_EQ(shown.style, os::vbExclamation);
+    }
+    EXPECT_TRUE(terminal.Starts().empty());
+}
+
+TEST_F(Commands, TraceRouteWidensTheWindowAndTracesTheRowsAddress)
+{
+    if (!CanTrace())
+        GTEST_SKIP() << "this user may open no ICMP socket";
+    const int starts = os::WSAStartCount();
+    Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("127.0.0.1"));
+    Form1Probe::mnuTrace_Click(f);
+    EXPECT_EQ(f.Width(), app::TraceOpenWidth);
+    EXPECT_EQ(TraceRows(), QStringList({ "1|<10 ms|127.0.0.1" }));
+    EXPECT_EQ(os::WSAStartCount(), starts);
+
+    // Close Trace only narrows the window; the rows stay.
+    Form1Probe::Command2_Click(f);
+    EXPECT_EQ(f.Width(), app::TraceClosedWidth);
+    EXPECT_EQ(TraceRows(), QStringList({ "1|<10 ms|127.0.0.1" }));
+}
+
+TEST_F(Commands, TraceRouteWithoutASelectedRowDoesNothing)
+{
+    Form1Probe::mnuTrace_Click(f);
+    EXPECT_EQ(f.Width(), app::TraceClosedWidth);
+    EXPECT_EQ(f.lvwTrace->ColumnHeaders().Count(), 3); // as the test set them up
+    EXPECT_EQ(f.lvwTrace->ListItems().Count(), 0);
+}
+
+// "*" is no host's address: each echo is refused at once, and the trace
+// yields between them, where the user's next action comes in.
+TEST_F(Commands, TraceRouteDuringATraceEndsTheRunningOneFirst)
+{
+    if (!CanTrace())
+        GTEST_SKIP() << "this user may open no ICMP socket";
+    const int starts = os::WSAStartCount();
+    Select(*f.ListView2, QStringLiteral("first"), QStringLiteral("*"));
+    QTimer::singleShot(0, &f, [this] {
+        Select(*f.ListView2, QStringLiteral("second"), QStringLiteral("127.0.0.1"));
+        Form1Probe::mnuTrace_Click(f);
+    });
+    Form1Probe::mnuTrace_Click(f);
+    EXPECT_EQ(TraceRows(), QStringList({ "1|<10 ms|127.0.0.1" }));
+    EXPECT_EQ(os::WSAStartCount(), starts);
+}
+
+TEST_F(Commands, ClosingTheWindowEndsATraceAtOnce)
+{
+    if (!CanTrace())
+        GTEST_SKIP() << "this user may open no ICMP socket";
+    const int starts = os::WSAStartCount();
+    f.show();
+    Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("*"));
+    QTimer::singleShot(0, &f, [this] { f.close(); });
+    Form1Probe::mnuTrace_Click(f);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(TraceRows(), QStringList({ "*|*|*" }));
+    EXPECT_EQ(os::WSAStartCount(), starts);
+}
+
+struct ButtonCase {
+    Qt::MouseButton button;
+    bool showsMenu;
+};
+
+class TraceListRelease : public Commands, public ::testing::WithParamInterface<ButtonCase> { };
+
+TEST_P(TraceListRelease, OnlyTheRightButtonPopsUpTheHopMenu)
+{
+    f.SetWidth(app::TraceOpenWidth);
+    f.show();
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, &f, [&popup] {
+        popup = QApplication::activePopupWidget();
+        if (popup != nullptr)
+            popup->close();
+    });
+    QTest::mouseRelease(f.lvwTrace->viewport(), GetParam().button, {}, QPoint(10, 10));
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(popup, GetParam().showsMenu ? static_cast<QWidget*>(f.mnuT) : nullptr);
+    EXPECT_EQ(f.Width(), app::TraceOpenWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TraceListRelease,
+    ::testing::Values(
+        ButtonCase { Qt::RightButton, true }, ButtonCase { Qt::LeftButton, false }, ButtonCase { Qt::MiddleButton, false }),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) {
+        return info.param.button == Qt::RightButton ? "Right" : info.param.button == Qt::LeftButton ? "Left" : "Middle";
+    });
+
+} // namespace
