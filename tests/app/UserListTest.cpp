@@ -393,8 +393,9 @@ TEST_F(UserList, GaugeUpdatesWithTheSameWhiteColumnLookTheSame)
         Form1Probe::UpdateGauge(form, *form.Picture4, *form.Picture3, percent);
         const int white = app::FirstWhiteColumn(width, percent);
         const auto [at, added] = pictures.emplace(white, form.Picture3->picture());
-        if (!added)
+        if (!added) {
             ASSERT_EQ(at->second, form.Picture3->picture()) << percent;
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST(WinsdmpProgram, WithoutArgumentsEndsByItself)
 {
     const Result result = runWinsdmp({}, kFixtures);
     EXPECT_EQ(result.exitCode, 0);
-    if (!QFile::exists(QStringLiteral("/var/lib/samba/wins.dat")))
+    if (!QFile::exists(QStringLiteral("/var/lib/samba/wins.dat"))) {
         EXPECT_TRUE(result.output.isEmpty());
+    }
 }
 
 } // namespace
