@@ -81,13 +81,16 @@ int FileSystem::rmDir(const QString& path)
 
 bool IsPrivateFolder(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-uint32_t UserId() { return ::geteuid(); }
+uint32_t UserId()
+{
+    return ::geteuid();
+}
 
 FileSystem& Files()
 {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config git clang-format
   qt6-base-dev libgl-dev libgtest-dev
   fonts-wine fonts-liberation2
   xvfb xauth x11-utils imagemagick

@@ -6,8 +6,8 @@
 #include "os/Environment.h"
 #include "platform/Settings.h"
 
-#include <QDir>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>

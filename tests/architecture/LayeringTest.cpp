@@ -19,7 +19,7 @@ QStringList offenders(const Rule& rule)
 {
     QStringList found;
     for (const QString& folder : rule.folders) {
-        QDirIterator it(QStringLiteral(LORVANE_SOURCE_DIR "/") + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+        QDirIterator it(QStringLiteral(LORVANE_SOURCE_DIR "/") + folder, { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
             QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
@@ -37,7 +37,7 @@ QStringList offenders(const Rule& rule)
     return found;
 }
 
-class Layering : public testing::TestWithParam<Rule> {};
+class Layering : public testing::TestWithParam<Rule> { };
 
 TEST_P(Layering, Holds)
 {
@@ -45,16 +45,19 @@ TEST_P(Layering, Holds)
     EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
-const QStringList kAboveOs{QStringLiteral("platform"), QStringLiteral("userlist"), QStringLiteral("tools"), QStringLiteral("app")};
+const QStringList kAboveOs { QStringLiteral("platform"), QStringLiteral("userlist"), QStringLiteral("tools"),
+    QStringLiteral("app") };
 
 INSTANTIATE_TEST_SUITE_P(Folders, Layering,
-    testing::Values(Rule{"system_calls_only_in_os", kAboveOs,
-                        QRegularExpression(QStringLiteral(
-                            R"((^|[^\w.>:])(socket|fork|vfork|execv|execvp|execve|posix_spawn|setsockopt|recvmsg|sendto|kill|waitpid|lstat|stat|chmod|unlink|rmdir|mkdir|geteuid|open)\s*\()"))},
-        Rule{"system_headers_only_in_os", kAboveOs,
-            QRegularExpression(QStringLiteral(R"(#\s*include\s*<(sys/socket|netinet/[\w]+|spawn|sys/wait|linux/[\w]+)\.h>)"))},
-        Rule{"no_widgets_below_app", {QStringLiteral("os"), QStringLiteral("userlist")},
-            QRegularExpression(QStringLiteral(R"(#\s*include\s*<Q(Widget|Application|MessageBox|InputDialog|MainWindow|Label|LineEdit)>)"))}),
+    testing::Values(
+        Rule { "system_calls_only_in_os", kAboveOs,
+            QRegularExpression(QStringLiteral(
+                R"((^|[^\w.>:])(socket|fork|vfork|execv|execvp|execve|posix_spawn|setsockopt|recvmsg|sendto|kill|waitpid|lstat|stat|chmod|unlink|rmdir|mkdir|geteuid|open)\s*\()")) },
+        Rule { "system_headers_only_in_os", kAboveOs,
+            QRegularExpression(QStringLiteral(R"(#\s*include\s*<(sys/socket|netinet/[\w]+|spawn|sys/wait|linux/[\w]+)\.h>)")) },
+        Rule { "no_widgets_below_app", { QStringLiteral("os"), QStringLiteral("userlist") },
+            QRegularExpression(
+                QStringLiteral(R"(#\s*include\s*<Q(Widget|Application|MessageBox|InputDialog|MainWindow|Label|LineEdit)>)")) }),
     [](const testing::TestParamInfo<Rule>& info) { return std::string(info.param.name); });
 
 } // namespace
