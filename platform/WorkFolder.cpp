@@ -2,6 +2,7 @@
 
 #include "os/Environment.h"
 #include "os/FileSystem.h"
+#include "platform/Blanks.h"
 
 #include <QDir>
 
@@ -38,14 +39,7 @@ WorkFolder MakeWorkFolder()
 int32_t DeleteFolder(QString path)
 {
     os::FileSystem& fs = os::Files();
-    const auto blank = QLatin1Char(' ');
-    qsizetype first = 0;
-    qsizetype last = path.size();
-    while (first < last && path.at(first) == blank)
-        ++first;
-    while (last > first && path.at(last - 1) == blank)
-        --last;
-    path = path.mid(first, last - first);
+    path = TrimBlanks(path);
     if (path.isEmpty())
         return -1;
     if (path.endsWith(QLatin1Char('/')))

@@ -37,17 +37,6 @@ bool fitsCommandLine(const QString& path)
 
 } // namespace
 
-QString TrimBlanks(const QString& server)
-{
-    qsizetype first = 0;
-    qsizetype last = server.size();
-    while (first < last && server.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && server.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return server.mid(first, last - first);
-}
-
 bool IsAcceptedServerName(const QString& trimmedServer)
 {
     if (trimmedServer.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Blanks.h"
 #include "platform/WorkFolder.h"
 
 #include <QByteArray>
@@ -18,8 +19,8 @@ inline const QString kDumpFileName = QStringLiteral("WINS.TXT");
 inline const QString kServerPrompt = QStringLiteral("Please specify WINS Server name or IP Address");
 inline const QString kPromptTitle = QStringLiteral("Lorvane by Quorvel Software");
 
-// The server without its leading and trailing spaces (spaces only).
-QString TrimBlanks(const QString& server);
+// The server goes into the command file without its surrounding blanks.
+using platform::TrimBlanks;
 
 // The server-name test, on the trimmed server: the empty text, or at most 255
 // ASCII letters, digits, hyphens, underscores and full stops beginning with a
