@@ -1,4 +1,5 @@
 // The Configuration command and the dump run as the window drives them.
+#include "CaseName.h"
 #include "Form1Probe.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
@@ -123,10 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Setting, DumpFinishedFlag,
                          Branch { "start failed", QStringLiteral("demo"), "ours", false, false }),
         testing::Bool()),
     [](const auto& info) {
-        QString name = QString::fromLatin1(std::get<0>(info.param).label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return (name + (std::get<1>(info.param) ? QStringLiteral("_flag_was_true") : QStringLiteral("_flag_was_false")))
-            .toStdString();
+        return testsupport::CaseName(std::get<0>(info.param).label)
+            + (std::get<1>(info.param) ? "_flag_was_true" : "_flag_was_false");
     });
 
 } // namespace

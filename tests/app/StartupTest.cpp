@@ -61,9 +61,7 @@ protected:
 
 TEST_F(Startup, ToolInTheProgramFolderStartsNothing)
 {
-    QFile tool(programFolder + QStringLiteral("/winsdmp"));
-    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
-    tool.close();
+    testsupport::writeFile(programFolder + QStringLiteral("/winsdmp"), {});
     putRecordingToolOnPath();
 
     Form1 form;
@@ -123,11 +121,8 @@ TEST_F(Startup, ClosingTheWindowDeletesTheWorkFolderWithItsFiles)
     Form1 form;
     form.Show();
     const QString folder = form.TempFolder();
-    for (const char* name : { "winscmd.cmd", "WINS.TXT" }) {
-        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("data");
-    }
+    for (const char* name : { "winscmd.cmd", "WINS.TXT" })
+        testsupport::writeFile(folder + QLatin1Char('/') + QLatin1String(name), "data");
     form.close();
     EXPECT_FALSE(QFileInfo::exists(folder));
 }

@@ -10,7 +10,6 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -67,10 +66,7 @@ protected:
     // The load from the reading of the dump on, over a dump the test wrote.
     void loadDump(const QByteArray& dump)
     {
-        QFile file(form.TempFolder() + QStringLiteral("/WINS.TXT"));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(dump);
-        file.close();
+        testsupport::writeFile(form.TempFolder() + QStringLiteral("/WINS.TXT"), dump);
         form.DumpFinished = true;
         Form1Probe::ShowDump(form);
     }

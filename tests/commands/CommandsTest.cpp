@@ -1,5 +1,7 @@
 // The row and hop commands of the main window, driven as their events do.
+#include "tests/support/CaseName.h"
 #include "tests/support/Form1Probe.h"
+#include "tests/support/Sandbox.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include "app/Twips.h"
@@ -18,45 +20,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
-#include <optional>
-
 using app::Form1;
 using app::Form1Probe;
+using testsupport::ScopedEnv;
 
 namespace {
-
-// Sets an environment variable for as long as it lives.
-class ScopedEnv final {
-public:
-    ScopedEnv(const char* name, const std::optional<QString>& value)
-        : m_name(name)
-        , m_old(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        if (value)
-            qputenv(name, value->toLocal8Bit());
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            qputenv(m_name, *m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<QByteArray> m_old;
-};
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
 
 // A terminal program that only records its arguments, one file per start.
 class FakeTerminal {
@@ -71,16 +39,10 @@ public:
     // Another copy of it, under the name of a system terminal.
     QString Write(const QString& name)
     {
-        const QString path = m_dir.filePath(name);
-        QFile script(path);
-        script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral(
-            "#!/bin/sh\nout=\"%1/$$\"\nprintf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n")
-                         .arg(m_log)
-                         .toLocal8Bit());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
+        return testsupport::writeScript(m_dir.filePath(name),
+            QStringLiteral("out=\"%1/$$\"\nprintf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n")
+                .arg(m_log)
+                .toLocal8Bit());
     }
 
     QString dir() const { return m_dir.path(); }
@@ -104,7 +66,8 @@ public:
 
     std::vector<QStringList> WaitForStarts(size_t n) const
     {
-        WaitFor([&] { return Starts().size() >= n; });
+        // The caller checks what came; running out of time only ends the wait.
+        static_cast<void>(QTest::qWaitFor([&] { return Starts().size() >= n; }, 10000));
         return Starts();
     }
 
@@ -180,7 +143,7 @@ TEST_P(Launch, StartsTheProgramWithTheAddressAsOneArgumentInATerminal)
 {
     const LaunchCase& c = GetParam();
     FakeTerminal terminal;
-    ScopedEnv env("TERMINAL", terminal.path());
+    ScopedEnv env("TERMINAL", QFile::encodeName(terminal.path()));
     if (c.telnet) {
         Select(*f.lvwTrace, QStringLiteral("1"), c.address);
         Form1Probe::mnuTelnet_Click(f);
@@ -203,17 +166,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Launch,
         LaunchCase { "ping on an empty address", false, "", {} },
         LaunchCase { "telnet on a hop", true, "10.201.1.1", { "10.201.1.1" } },
         LaunchCase { "telnet on a timeout row", true, "*", { "*" } }, LaunchCase { "telnet on the Cancelled row", true, "", {} }),
-    [](const ::testing::TestParamInfo<LaunchCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<LaunchCase>& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(Commands, PingTwiceStartsTwoTerminalsAndTheWindowStaysAsItWas)
 {
     FakeTerminal terminal;
-    ScopedEnv env("TERMINAL", terminal.path());
+    ScopedEnv env("TERMINAL", QFile::encodeName(terminal.path()));
     Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("10.1.2.3"));
     Form1Probe::mnuPing_Click(f);
     Form1Probe::mnuPing_Click(f);
@@ -225,16 +183,16 @@ TEST(Terminal, PreferredThenSystemThenXterm)
 {
     FakeTerminal terminal;
     const QString system = terminal.Write(QStringLiteral("x-terminal-emulator"));
-    ScopedEnv path("PATH", terminal.dir());
+    ScopedEnv path("PATH", QFile::encodeName(terminal.dir()));
     {
-        ScopedEnv env("TERMINAL", terminal.path());
+        ScopedEnv env("TERMINAL", QFile::encodeName(terminal.path()));
         EXPECT_EQ(tools::FindTerminal(), terminal.path());
     }
     {
-        ScopedEnv env("TERMINAL", QStringLiteral("no-such-terminal"));
+        ScopedEnv env("TERMINAL", "no-such-terminal");
         EXPECT_EQ(tools::FindTerminal(), system);
     }
-    ScopedEnv env("TERMINAL", std::nullopt);
+    ScopedEnv env("TERMINAL", QByteArray());
     EXPECT_EQ(tools::FindTerminal(), system);
     QFile::remove(system);
     const QString xterm = terminal.Write(QStringLiteral("xterm"));
@@ -249,16 +207,16 @@ TEST_F(Commands, AMissingProgramOrTerminalIsShownAndTheProgramGoesOn)
     Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("10.1.2.3"));
     {
         // The terminal is there, ping is not.
-        ScopedEnv path("PATH", terminal.dir());
-        ScopedEnv env("TERMINAL", terminal.path());
+        ScopedEnv path("PATH", QFile::encodeName(terminal.dir()));
+        ScopedEnv env("TERMINAL", QFile::encodeName(terminal.path()));
         Form1Probe::mnuPing_Click(f);
     }
     {
         // ping is there, no terminal is.
         QTemporaryDir bin;
         QFile::link(os::FindProgram(QStringLiteral("ping")), bin.filePath(QStringLiteral("ping")));
-        ScopedEnv path("PATH", bin.path());
-        ScopedEnv env("TERMINAL", std::nullopt);
+        ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+        ScopedEnv env("TERMINAL", QByteArray());
         Form1Probe::mnuPing_Click(f);
     }
     ASSERT_EQ(dialogs.shown.size(), 2u);

@@ -1,6 +1,7 @@
 // Ping for real: a real terminal on a virtual X display runs the system's
 // ping on 127.0.0.1, and goes on running until the test ends it.
 #include "os/Process.h"
+#include "tests/support/ScopedEnv.h"
 #include "tools/ConsoleLaunch.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +59,8 @@ TEST(RealTerminal, PingRunsInATerminalWindowOnTheAddress)
     server.start(xvfb, { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     ASSERT_TRUE(server.waitForReadyRead(20000));
     const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine()).trimmed();
-    const bool hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
-    const QByteArray oldDisplay = qgetenv("DISPLAY");
-    const bool hadTerminal = qEnvironmentVariableIsSet("TERMINAL");
-    const QByteArray oldTerminal = qgetenv("TERMINAL");
-    qputenv("DISPLAY", display.toLocal8Bit());
-    qputenv("TERMINAL", xterm.toLocal8Bit());
+    const testsupport::ScopedEnv displayEnv("DISPLAY", display.toLocal8Bit());
+    const testsupport::ScopedEnv terminalEnv("TERMINAL", xterm.toLocal8Bit());
 
     tools::StartPing(QStringLiteral("127.0.0.1"));
 
@@ -82,8 +79,6 @@ TEST(RealTerminal, PingRunsInATerminalWindowOnTheAddress)
     if (terminal)
         ::kill(terminal->toInt(), SIGTERM);
 
-    hadDisplay ? qputenv("DISPLAY", oldDisplay) : qunsetenv("DISPLAY");
-    hadTerminal ? qputenv("TERMINAL", oldTerminal) : qunsetenv("TERMINAL");
     server.terminate();
     server.waitForFinished();
 }

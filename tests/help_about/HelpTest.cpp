@@ -2,6 +2,7 @@
 #include "FakeOpener.h"
 #include "app/Form1.h"
 #include "os/Environment.h"
+#include "tests/support/Sandbox.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include <QAction>
@@ -24,11 +25,7 @@ protected:
     }
     void TearDown() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
 
-    void putHelpFile()
-    {
-        QFile file(programFolder.filePath(QStringLiteral("Lorvane.chm")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    void putHelpFile() { testsupport::writeFile(programFolder.filePath(QStringLiteral("Lorvane.chm")), {}); }
 
     QTemporaryDir programFolder;
     testsupport::ScriptedDialogs dialogs;

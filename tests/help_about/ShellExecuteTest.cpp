@@ -2,9 +2,8 @@
 #include "os/ShellExecute.h"
 #include "FakeOpener.h"
 #include "os/Process.h"
+#include "tests/support/Sandbox.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,10 +17,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        for (const char* name : { "Lorvane.chm", "-rf" }) {
-            QFile file(folder.filePath(QString::fromLatin1(name)));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        for (const char* name : { "Lorvane.chm", "-rf" })
+            testsupport::writeFile(folder.filePath(QString::fromLatin1(name)), {});
     }
 
     os::HINSTANCE open(const QString& file, const QString& directory, const QString& operation = QStringLiteral("open"))

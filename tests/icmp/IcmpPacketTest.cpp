@@ -2,6 +2,7 @@
 #include "os/IcmpPacket.h"
 #include "os/Icmp.h"
 #include "os/Winsock.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -151,12 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RawPackets,
         RawCase { "not ICMP", Ip(kTarget, kClient, Icmp(kEchoReply, 0, 0x1234, 0x42, kData), 0, 17), false, 0, 0 },
         RawCase { "header shorter than an IP header", Bytes { 0x45, 0, 0, 10 }, false, 0, 0 },
         RawCase { "empty", Bytes {}, false, 0, 0 }),
-    [](const ::testing::TestParamInfo<RawCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<RawCase>& info) { return testsupport::CaseName(info.param.name); });
 
 TEST(RawPackets, BadHeaderFieldsAreRefused)
 {

@@ -1,8 +1,7 @@
 #include "os/BoundedRun.h"
+#include "tests/support/Sandbox.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,18 +15,9 @@ namespace {
 // Real programs, written as small shell scripts into a folder of their own.
 class BoundedRunTest : public testing::Test {
 protected:
-    QString script(const char* name, const QByteArray& body)
-    {
-        const QString path = m_dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write("#!/bin/sh\n" + body);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    }
+    QString script(const char* name, const QByteArray& body) { return sandbox.writeScript(QString::fromLatin1(name), body); }
 
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return sandbox.path(); }
 
     // True once the process is gone or a zombie: killed, not yet reaped.
     static bool gone(pid_t pid)
@@ -39,14 +29,9 @@ protected:
         return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
     }
 
-    static pid_t pidIn(const QString& path)
-    {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return static_cast<pid_t>(file.readAll().trimmed().toInt());
-    }
+    static pid_t pidIn(const QString& path) { return static_cast<pid_t>(testsupport::readFile(path).trimmed().toInt()); }
 
-    QTemporaryDir m_dir;
+    testsupport::Sandbox sandbox;
 };
 
 TEST_F(BoundedRunTest, GivesTheInputAndCollectsStandardError)

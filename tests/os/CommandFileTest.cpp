@@ -1,4 +1,5 @@
 #include "os/CommandFile.h"
+#include "CaseName.h"
 #include "Sandbox.h"
 
 #include <QDir>
@@ -54,11 +55,7 @@ INSTANTIATE_TEST_SUITE_P(CommandFile, CommandLine,
         Line { "second command", "WINSDMP a & touch x", false, {}, QString() },
         Line { "input redirect", "WINSDMP < x", false, {}, QString() }, Line { "escape", "WINSDMP a^&b", false, {}, QString() },
         Line { "control character", QByteArray("WINSDMP a\x01", 10), false, {}, QString() }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(CommandFile, QuotedSpecialCharactersAreOrdinary)
 {

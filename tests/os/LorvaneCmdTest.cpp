@@ -34,12 +34,7 @@ protected:
     // Runs the interpreter on a command file; its exit code.
     int run(const QByteArray& content)
     {
-        const QString file = sandbox.path(QStringLiteral("work dir/winscmd.cmd"));
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(content);
-        out.close();
+        const QString file = sandbox.writeFile(QStringLiteral("work dir/winscmd.cmd"), content);
         QProcess process;
         process.setWorkingDirectory(sandbox.path());
         process.start(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), { file });
@@ -87,11 +82,7 @@ TEST_F(LorvaneCmd, ALineAShellWouldActOnRunsNothing)
 
 TEST_F(LorvaneCmd, AnUnknownProgramLeavesAnEmptyOutputFile)
 {
-    const QString target = sandbox.path(QStringLiteral("WINS.TXT"));
-    QFile old(target);
-    old.open(QIODevice::WriteOnly);
-    old.write("an earlier dump");
-    old.close();
+    const QString target = sandbox.writeFile(QStringLiteral("WINS.TXT"), "an earlier dump");
     EXPECT_NE(run("NOSUCHTOOL >\"" + QFile::encodeName(target) + "\"\r\n"), 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(testsupport::readFile(target), QByteArray());

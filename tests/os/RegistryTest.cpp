@@ -1,4 +1,5 @@
 #include "os/Registry.h"
+#include "CaseName.h"
 #include "Sandbox.h"
 #include "os/AtomicFile.h"
 
@@ -27,13 +28,7 @@ class Registry : public testing::Test {
 protected:
     QString file() const { return os::RegistryFilePath(); }
 
-    void writeFile(const QByteArray& bytes) const
-    {
-        QDir().mkpath(sandbox.path(QStringLiteral("config/lorvane")));
-        QFile out(file());
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-    }
+    void writeFile(const QByteArray& bytes) const { testsupport::writeFile(file(), bytes); }
 
     long set(const QString& key, const QString& name, uint32_t type, const QByteArray& data) const
     {
@@ -169,11 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, EveryType,
         RoundTrip { "long binary wraps", os::REG_BINARY, kLong,
             "\"value\"=hex:7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,\\\n"
             "  7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a,7a" }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST_F(Registry, AHandEditedFileIsRead)
 {
@@ -219,11 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, CorruptFile,
             "dangling continuation", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=hex(1):61,\\\n" },
         Corrupt { "huge line",
             "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"" + QByteArray(1 << 20, 'x') }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST_F(Registry, ABadLineIsSkippedAndTheRestIsRead)
 {

@@ -19,12 +19,9 @@ using testsupport::Sandbox;
 
 namespace {
 
-void touch(const QString& path, const QByteArray& content = "x")
+void touch(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    testsupport::writeFile(path, "x");
 }
 
 bool exists(const QString& path)

@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "CaseName.h"
 #include "Sandbox.h"
 
 #include <QFile>
@@ -82,11 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, StoredValue,
         Stored { "dword", os::REG_DWORD, QByteArray("\x05\0\0\0", 4), QString() },
         Stored { "binary", os::REG_BINARY, QByteArray("wins1", 6), QString() },
         Stored { "none", os::REG_NONE, QByteArray("\x05\0", 2), QString() }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(Settings, WritingStoresTheBytesAndOneZeroAsText)
 {

@@ -43,10 +43,7 @@ TEST(WorkFolder, AFolderOfAnEarlierRunIsUsedWithWhatItHolds)
     Sandbox sandbox;
     const QString earlier = sandbox.makeFolder(QStringLiteral("temp/Lorvane"));
     ::chmod(QFile::encodeName(earlier).constData(), 0700);
-    QFile old(earlier + QStringLiteral("/WINS.TXT"));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+    testsupport::writeFile(earlier + QStringLiteral("/WINS.TXT"), "old");
     const platform::WorkFolder folder = platform::MakeWorkFolder();
     EXPECT_TRUE(folder.usable);
     EXPECT_EQ(testsupport::readFile(earlier + QStringLiteral("/WINS.TXT")), QByteArray("old"));
@@ -109,11 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Prepared, WorkFolderNotOurs,
     testing::Values(
         Prepared { "symbolic_link",
             [](Sandbox& s, const QString& target) { QFile::link(s.makeFolder(QStringLiteral("elsewhere")), target); } },
-        Prepared { "a_file",
-            [](Sandbox&, const QString& target) {
-                QFile file(target);
-                file.open(QIODevice::WriteOnly);
-            } },
+        Prepared { "a_file", [](Sandbox&, const QString& target) { testsupport::writeFile(target, {}); } },
         Prepared { "writable_by_others",
             [](Sandbox&, const QString& target) {
                 QDir().mkpath(target);

@@ -1,4 +1,5 @@
 #include "tests/support/FakeSmbclient.h"
+#include "tests/support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,20 +7,15 @@
 namespace testsupport {
 
 FakeSmbclient::FakeSmbclient(int exitStatus, const QByteArray& standardError)
-    : m_savedPath(qgetenv("PATH"))
+    : m_path("PATH", QFile::encodeName(m_dir.path()) + ":" + qgetenv("PATH"))
 {
     const QString dir = m_dir.path();
     QDir(dir).mkpath(QStringLiteral("runs"));
-    QFile error(dir + QStringLiteral("/stderr"));
-    error.open(QIODevice::WriteOnly);
-    error.write(standardError);
-    error.close();
+    writeFile(dir + QStringLiteral("/stderr"), standardError);
 
     // Each run records into a folder of its own: its arguments separated by
     // zero bytes, so that any byte of an argument shows as it came.
-    const QByteArray script = "#!/bin/sh\n"
-                              "run=\""
-        + QFile::encodeName(dir)
+    const QByteArray script = "run=\"" + QFile::encodeName(dir)
         + "/runs/$$\"\n"
           "mkdir \"$run\"\n"
           "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$run/argv\"\n"
@@ -29,22 +25,12 @@ FakeSmbclient::FakeSmbclient(int exitStatus, const QByteArray& standardError)
         + "/stderr\" >&2\n"
           "exit "
         + QByteArray::number(exitStatus) + "\n";
-    QFile program(dir + QStringLiteral("/smbclient"));
-    program.open(QIODevice::WriteOnly);
-    program.write(script);
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("PATH", QFile::encodeName(dir) + ":" + m_savedPath);
-}
-
-FakeSmbclient::~FakeSmbclient()
-{
-    qputenv("PATH", m_savedPath);
+    writeScript(dir + QStringLiteral("/smbclient"), script);
 }
 
 void FakeSmbclient::hideEverySmbclient()
 {
-    qputenv("PATH", QFile::encodeName(m_dir.path() + QStringLiteral("/runs")));
+    m_path.set(QFile::encodeName(m_dir.path() + QStringLiteral("/runs")));
 }
 
 int FakeSmbclient::runs() const
@@ -60,10 +46,7 @@ QString FakeSmbclient::runFolder() const
 
 std::vector<QByteArray> FakeSmbclient::arguments() const
 {
-    QFile file(runFolder() + QStringLiteral("/argv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray all = file.readAll();
+    const QByteArray all = readFile(runFolder() + QStringLiteral("/argv"));
     std::vector<QByteArray> arguments;
     qsizetype start = 0;
     for (qsizetype end = all.indexOf('\0'); end >= 0; start = end + 1, end = all.indexOf('\0', start))
@@ -73,8 +56,7 @@ std::vector<QByteArray> FakeSmbclient::arguments() const
 
 QByteArray FakeSmbclient::standardInput() const
 {
-    QFile file(runFolder() + QStringLiteral("/stdin"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return readFile(runFolder() + QStringLiteral("/stdin"));
 }
 
 } // namespace testsupport

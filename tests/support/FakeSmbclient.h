@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ScopedEnv.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 
@@ -13,7 +15,6 @@ namespace testsupport {
 class FakeSmbclient final {
 public:
     explicit FakeSmbclient(int exitStatus = 0, const QByteArray& standardError = {});
-    ~FakeSmbclient();
     FakeSmbclient(const FakeSmbclient&) = delete;
     FakeSmbclient& operator=(const FakeSmbclient&) = delete;
 
@@ -29,7 +30,7 @@ private:
     QString runFolder() const;
 
     QTemporaryDir m_dir;
-    QByteArray m_savedPath;
+    ScopedEnv m_path;
 };
 
 } // namespace testsupport

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 Sandbox::Sandbox()
@@ -21,12 +23,7 @@ Sandbox::Sandbox()
 
 Sandbox::~Sandbox()
 {
-    for (const auto& [name, saved] : m_saved) {
-        if (saved.first)
-            qputenv(name.constData(), saved.second);
-        else
-            qunsetenv(name.constData());
-    }
+    // The variables are given back as m_saved goes.
     // Leave nothing read-only behind that would keep the folder from going.
     QDir(m_dir.path()).removeRecursively();
 }
@@ -38,13 +35,9 @@ QString Sandbox::path(const QString& relative) const
 
 void Sandbox::setEnv(const char* name, const QByteArray& value)
 {
-    const QByteArray key(name);
-    if (!m_saved.count(key))
-        m_saved[key] = { qEnvironmentVariableIsSet(name), qgetenv(name) };
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value);
+    const auto [saved, added] = m_saved.try_emplace(QByteArray(name), name, value);
+    if (!added)
+        saved->second.set(value);
 }
 
 QString Sandbox::makeFolder(const QString& relative) const
@@ -54,17 +47,32 @@ QString Sandbox::makeFolder(const QString& relative) const
     return folder;
 }
 
+QString Sandbox::writeFile(const QString& relative, const QByteArray& content) const
+{
+    return testsupport::writeFile(path(relative), content);
+}
+
 QString Sandbox::writeScript(const QString& relative, const QByteArray& body) const
 {
-    const QString file = path(relative);
-    QDir().mkpath(QFileInfo(file).path());
-    QFile script(file);
-    script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    script.write("#!/bin/sh\n" + body);
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-        | QFile::ReadOther | QFile::ExeOther);
-    return file;
+    return testsupport::writeScript(path(relative), body);
+}
+
+QString writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() || !file.flush())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QString writeScript(const QString& path, const QByteArray& body)
+{
+    writeFile(path, "#!/bin/sh\n" + body);
+    QFile::setPermissions(path,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::ExeOther);
+    return path;
 }
 
 QByteArray readFile(const QString& path)

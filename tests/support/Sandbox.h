@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedEnv.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,14 +28,21 @@ public:
 
     // Makes a folder inside the sandbox and returns its path.
     QString makeFolder(const QString& relative) const;
+    // Writes a file inside the sandbox; see writeFile below.
+    QString writeFile(const QString& relative, const QByteArray& content) const;
     // Writes an executable shell script inside the sandbox.
     QString writeScript(const QString& relative, const QByteArray& body) const;
 
 private:
     QTemporaryDir m_dir;
-    std::map<QByteArray, std::pair<bool, QByteArray>> m_saved;
+    std::map<QByteArray, ScopedEnv> m_saved;
 };
 
+// Writes the file whole, making its folder first, and returns its path. A
+// file that cannot be written fails the running test.
+QString writeFile(const QString& path, const QByteArray& content);
+// Writes an executable /bin/sh script with the given body; returns its path.
+QString writeScript(const QString& path, const QByteArray& body);
 // Reads a whole file; empty when it does not exist.
 QByteArray readFile(const QString& path);
 // Polls until the file exists (a started process has written it), at most

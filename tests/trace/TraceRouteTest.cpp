@@ -1,5 +1,6 @@
 // The trace loop against a scripted echo service and a real trace list.
 #include "ScriptedEcho.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/ScriptedDialogs.h"
 
 #include "platform/ListView.h"
@@ -124,12 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TraceLoop,
             Repeat(300, Hop("10.9.9.1")), HopRows(255, "10.9.9.1"), Range(1, 255), 0, 510 },
         TraceCase { "no node answers at all", T, {}, { "*|*|*", "*|*|*", "*|*|*", "*|*|*", "*|*|*", "Cancelled||" },
             { 1, 1, 1, 1, 1 }, 5, 4 }),
-    [](const ::testing::TestParamInfo<TraceCase>& info) {
-        std::string name;
-        for (const char* p = info.param.name; *p != '\0'; ++p)
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<TraceCase>& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(TraceRouteTest, EachEchoCarries32LettersATtlAnd2400Ms)
 {

@@ -1,6 +1,6 @@
 #include "userlist/DumpLineReader.h"
+#include "tests/support/Sandbox.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,11 +35,7 @@ std::vector<std::string> readAll(const QString& path)
 
 QString writeFile(const QTemporaryDir& dir, const std::string& content)
 {
-    const QString path = dir.filePath(QStringLiteral("WINS.TXT"));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content.data(), static_cast<qint64>(content.size()));
-    return path;
+    return testsupport::writeFile(dir.filePath(QStringLiteral("WINS.TXT")), QByteArray::fromStdString(content));
 }
 
 class LineBreaks : public ::testing::TestWithParam<BreakCase> { };

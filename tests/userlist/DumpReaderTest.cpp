@@ -1,4 +1,5 @@
 #include "userlist/DumpReader.h"
+#include "tests/support/Sandbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,13 +43,7 @@ std::string dumpLine(const std::string& name, int type, const std::string& addre
 
 class ReadDumpEntriesTest : public ::testing::Test {
 protected:
-    QString write(const std::string& content)
-    {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(content.data(), static_cast<qint64>(content.size()));
-        return path;
-    }
+    QString write(const std::string& content) { return testsupport::writeFile(path, QByteArray::fromStdString(content)); }
 
     bool read() { return ReadDumpEntries(path, master, host, std::chrono::nanoseconds(0)); }
 

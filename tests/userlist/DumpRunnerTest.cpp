@@ -1,4 +1,5 @@
 #include "userlist/DumpRunner.h"
+#include "CaseName.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "os/Environment.h"
@@ -42,11 +43,7 @@ INSTANTIATE_TEST_SUITE_P(DumpRunner, ServerName,
         Name { "percent", QStringLiteral("a%PATH%"), false }, Name { "slash", QStringLiteral("a/b"), false },
         Name { "tab", QStringLiteral("a\tb"), false }, Name { "semicolon", QStringLiteral("a;b"), false },
         Name { "non ascii letter", QStringLiteral("b\u00fcro"), false }, Name { "dollar", QStringLiteral("$(id)"), false }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(DumpRunner, TrimsSpacesOnly)
 {
@@ -191,18 +188,11 @@ INSTANTIATE_TEST_SUITE_P(DumpRunner, Refused,
         RefusedName { "option", QStringLiteral("-h") }, RefusedName { "leading stop", QStringLiteral(".hidden") },
         RefusedName { "leading underscore", QStringLiteral("_x") }, RefusedName { "quote", QStringLiteral("a\"b") },
         RefusedName { "too long", QString(256, QLatin1Char('w')) }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST_F(Run, AnEarlierCommandFileIsReplacedWhole)
 {
-    QFile old(file(QStringLiteral("winscmd.cmd")));
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write(QByteArray(500, 'x'));
-    old.close();
+    testsupport::writeFile(file(QStringLiteral("winscmd.cmd")), QByteArray(500, 'x'));
     store(QStringLiteral("demo"));
     EXPECT_TRUE(userlist::RunDump(folder));
     const QByteArray line = "WINSDMP demo >\"" + QFile::encodeName(file(QStringLiteral("WINS.TXT"))) + "\"";
@@ -271,10 +261,7 @@ TEST_F(Run, AnInterpreterGoneBeforeTheWaitStillCountsAsARun)
 TEST_F(Run, ADumpToolThatCannotBeFoundStillEndsTheRunWithAnEmptyDump)
 {
     QFile::remove(programFolder + QStringLiteral("/winsdmp"));
-    QFile stale(file(QStringLiteral("WINS.TXT")));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("stale");
-    stale.close();
+    testsupport::writeFile(file(QStringLiteral("WINS.TXT")), "stale");
     store(QStringLiteral("demo"));
     EXPECT_TRUE(userlist::RunDump(folder));
     EXPECT_EQ(testsupport::readFile(file(QStringLiteral("WINS.TXT"))), QByteArray());

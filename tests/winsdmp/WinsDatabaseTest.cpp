@@ -1,6 +1,7 @@
 #include "winsdmp/WinsDatabase.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/Sandbox.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -54,12 +55,7 @@ INSTANTIATE_TEST_SUITE_P(WinsDatabase, WinsLine,
         Line { "bad death time", "\"PC#00\" soon 192.0.2.9 64R", false },
         Line { "bad flags", "\"PC#00\" 5 192.0.2.9 64X", false }, Line { "flags not hex", "\"PC#00\" 5 192.0.2.9 zzR", false },
         Line { "huge death time", "\"PC#00\" 99999999999999999999999 192.0.2.9 64R", false }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        std::replace_if(
-            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(WinsDatabase, SkipsGarbageAndHugeLinesAndKeepsTheRest)
 {
@@ -116,10 +112,8 @@ TEST(WinsDatabase, FindsAServersFileWithoutRegardToCaseAndNothingOutsideItsFolde
 {
     QTemporaryDir dir;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
-    QFile(dir.filePath(QStringLiteral("Demo.dat"))).open(QIODevice::WriteOnly);
-    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
-    QFile(dir.filePath(QStringLiteral("sub/x.dat"))).open(QIODevice::WriteOnly);
-    QFile(dir.filePath(QStringLiteral(".hidden.dat"))).open(QIODevice::WriteOnly);
+    for (const char* name : { "Demo.dat", "sub/x.dat", ".hidden.dat" })
+        testsupport::writeFile(dir.filePath(QString::fromLatin1(name)), {});
     EXPECT_EQ(winsdmp::FindServerDatabase(folder, "Demo"), folder + "/Demo.dat");
     EXPECT_EQ(winsdmp::FindServerDatabase(folder, "DEMO"), folder + "/Demo.dat");
     EXPECT_EQ(winsdmp::FindServerDatabase(folder, "nosuch"), "");

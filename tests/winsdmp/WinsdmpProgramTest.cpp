@@ -1,4 +1,6 @@
 // The dump tool as the command file runs it: a real process on a fixture.
+#include "tests/support/CaseName.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -85,11 +87,7 @@ INSTANTIATE_TEST_SUITE_P(WinsdmpProgram, UnknownServer,
     testing::Values(Unknown { "no database", { QStringLiteral("nosuch") }, kFixtures },
         Unknown { "no database folder", { QStringLiteral("wins01") }, QString() },
         Unknown { "a path", { QStringLiteral("../winsdmp/wins01") }, kFixtures }),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.label);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(WinsdmpProgram, WithoutArgumentsEndsByItself)
 {
