@@ -64,6 +64,17 @@ std::optional<QString> childPath(HKEY root, const QString& subKey)
     return parts.join(QLatin1Char('\\'));
 }
 
+// The first steps of opening a key: no handle until it is opened, and the
+// key's full path, or the status that ends the call.
+long startOpen(HKEY root, const QString& subKey, HKEY* result, std::optional<QString>& path)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = 0;
+    path = childPath(root, subKey);
+    return path ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
 // The stored keys; a file that cannot be read gives its error number, and a
 // file that cannot be parsed reads as one without keys.
 int load(RegistryDocument& document)
@@ -104,12 +115,9 @@ QString RegistryFilePath()
 
 long RegOpenKeyA(HKEY root, const QString& subKey, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    const auto path = childPath(root, subKey);
-    if (!path)
-        return ERROR_INVALID_HANDLE;
+    std::optional<QString> path;
+    if (const long status = startOpen(root, subKey, result, path); status != ERROR_SUCCESS)
+        return status;
     RegistryDocument document;
     load(document);
     // The root of the current user always exists, stored or not.
@@ -155,12 +163,9 @@ long RegQueryValueExA(HKEY key, const QString& valueName, uint32_t* /*reserved*/
 
 long RegCreateKeyA(HKEY root, const QString& subKey, HKEY* result)
 {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = 0;
-    const auto path = childPath(root, subKey);
-    if (!path)
-        return ERROR_INVALID_HANDLE;
+    std::optional<QString> path;
+    if (const long status = startOpen(root, subKey, result, path); status != ERROR_SUCCESS)
+        return status;
     RegistryDocument document;
     if (const long status = loadForChange(document); status != ERROR_SUCCESS)
         return status;
