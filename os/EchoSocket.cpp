@@ -55,6 +55,15 @@ uint32_t StatusOfSendError(int error)
     }
 }
 
+// Linux sends from both ICMP socket kinds with Don't Fragment set, for path
+// MTU discovery; an echo request goes with every IP flag clear, as one that
+// a router on the way may fragment.
+bool AllowFragments(int fd)
+{
+    const int dont = IP_PMTUDISC_DONT;
+    return ::setsockopt(fd, IPPROTO_IP, IP_MTU_DISCOVER, &dont, sizeof(dont)) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<EchoSocket> EchoSocket::Open()
@@ -67,7 +76,7 @@ std::unique_ptr<EchoSocket> EchoSocket::Open()
         sockaddr_in local {};
         local.sin_family = AF_INET;
         socklen_t length = sizeof(local);
-        if (::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof(on)) != 0
+        if (::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof(on)) != 0 || !AllowFragments(fd)
             || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) != 0
             || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
             ::close(fd);
@@ -96,7 +105,7 @@ std::unique_ptr<EchoSocket> EchoSocket::Open()
     // the kinds that can answer an echo.
     icmp_filter filter {};
     filter.data = ~((1U << icmp::kEchoReply) | (1U << icmp::kDestinationUnreachable) | (1U << icmp::kTimeExceeded));
-    if (::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter)) != 0) {
+    if (::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof(filter)) != 0 || !AllowFragments(fd)) {
         ::close(fd);
         return nullptr;
     }
