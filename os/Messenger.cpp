@@ -27,7 +27,9 @@ NET_API_STATUS NetMessageBufferSend(
     if (buflen != 0)
         std::memcpy(text.data(), buf, buflen);
     const QByteArray input = MessageStandardInput(text);
-    if (MessageWireLength(input) > kMaxMessageWireBytes)
+    // A text that smbclient would not send as it is (cut short, or a zero
+    // byte in place of an empty text) is not sent at all.
+    if (!SmbclientSendsExactly(input))
         return ERROR_INVALID_PARAMETER;
 
     const QString smbclient = FindProgram(QStringLiteral("smbclient"));

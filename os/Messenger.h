@@ -15,8 +15,9 @@ inline constexpr NET_API_STATUS NERR_Success = 0;
 // A server or sender name given (neither can be chosen here), or no
 // smbclient to send with.
 inline constexpr NET_API_STATUS ERROR_NOT_SUPPORTED = 50;
-// No recipient or buffer, an odd byte length, or a text longer than one
-// message carries: such a text is not sent at all rather than cut.
+// No recipient or buffer, an odd byte length, an empty text, a text holding
+// U+0000, or a text longer than one message carries: such a text is not sent
+// at all rather than sent other than it is.
 inline constexpr NET_API_STATUS ERROR_INVALID_PARAMETER = 87;
 // The recipient cannot be a NetBIOS name.
 inline constexpr NET_API_STATUS ERROR_INVALID_NAME = 123;

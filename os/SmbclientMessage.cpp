@@ -20,6 +20,13 @@ qsizetype MessageWireLength(const QByteArray& standardInput)
     return standardInput.size() + standardInput.count('\n');
 }
 
+bool SmbclientSendsExactly(const QByteArray& standardInput)
+{
+    if (standardInput.isEmpty() || standardInput.contains('\0'))
+        return false;
+    return MessageWireLength(standardInput.chopped(1)) < kMessageReadLimit;
+}
+
 std::vector<QByteArray> SmbclientMessageArguments(const QByteArray& netbiosName)
 {
     return {

@@ -13,9 +13,12 @@
 // process: the text it is given, its arguments and what its end means.
 namespace os {
 
-// smbclient sends at most this many bytes of text, each line end counted as
-// the CR LF it becomes, and silently drops the rest.
-inline constexpr qsizetype kMaxMessageWireBytes = 1598;
+// smbclient reads the text one byte at a time for as long as what it holds,
+// each LF counted as the CR LF it becomes, is shorter than this, and silently
+// drops the rest: a text goes whole when everything before its last byte
+// takes fewer bytes on the wire. So 1,598 bytes go, and 1,599 when the last
+// is a line end read at 1,597.
+inline constexpr qsizetype kMessageReadLimit = 1598;
 
 // An unreachable host takes smbclient 3 to 5 seconds to give up; a slow name
 // look-up through WINS and broadcast a few more.
@@ -29,6 +32,12 @@ QByteArray MessageStandardInput(const QString& text);
 // The bytes the message takes on the wire, for the text MessageStandardInput
 // made: each LF goes as CR LF.
 qsizetype MessageWireLength(const QByteArray& standardInput);
+
+// Whether smbclient sends exactly this text (made by MessageStandardInput):
+// not when it is empty, which goes as a single zero byte; not when it holds a
+// zero byte, where smbclient ends the text; not when it is longer than
+// smbclient reads.
+bool SmbclientSendsExactly(const QByteArray& standardInput);
 
 // The arguments that send standard input as a message to the NetBIOS name
 // (its code page 850 bytes). The text is already in code page 850, so

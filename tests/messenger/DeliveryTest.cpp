@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,51 @@ TEST_F(DeliveryTest, TheTextArrivesIntact)
     ASSERT_TRUE(send(kRecipient, letters)) << samba.log().toStdString();
     ASSERT_TRUE(samba.waitForInbox(2)) << samba.log().toStdString();
     EXPECT_EQ(samba.inbox().at(1), QString(300, QChar(0x00FC)) + QStringLiteral("\nZweite Zeile: Ærø, Ñandú"));
+}
+
+// smbclient cuts a text silently where its reading stops, at a zero
+// character, and sends a zero byte for an empty one: every text either
+// arrives as it was written or is not sent at all.
+TEST_F(DeliveryTest, EveryTextArrivesWholeOrNotAtAll)
+{
+    startReceiver(true);
+    const QString a(1598, QLatin1Char('a'));
+    const struct {
+        const char* name;
+        QString text;
+        bool whole;
+    } cases[] = {
+        { "as long as smbclient reads", a, true },
+        { "one letter more", a + QLatin1Char('a'), false },
+        { "a line end read last, its CR LF past the limit", a.left(1597) + QLatin1Char('\n'), true },
+        { "a typed CR LF read last", a.left(1597) + QStringLiteral("\r\n"), true },
+        { "a line end read past the limit", a + QLatin1Char('\n'), false },
+        { "short lines up to the limit", QStringLiteral("a\n").repeated(533), true },
+        { "one short line more", QStringLiteral("a\n").repeated(534), false },
+        { "a letter after a line end, read last", a.left(1595) + QStringLiteral("\nb"), true },
+        { "a letter after a line end, past the limit", a.left(1596) + QStringLiteral("\nb"), false },
+        { "letters of the code page's upper half", QString(1598, QChar(0x00FC)), true },
+        { "empty", QString(), false },
+        { "a zero character", QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"), false },
+    };
+    QStringList arrived;
+    std::vector<const char*> arrivedCases;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool sent = send(kRecipient, c.text);
+        EXPECT_EQ(sent, c.whole) << samba.log().toStdString();
+        if (!sent)
+            continue;
+        // The receiver stores each CR LF it gets as LF.
+        arrived << QString(c.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        arrivedCases.push_back(c.name);
+        ASSERT_TRUE(samba.waitForInbox(static_cast<int>(arrived.size()))) << samba.log().toStdString();
+    }
+    // What was sent arrived as written; nothing of a refused text arrived.
+    const QStringList inbox = samba.inbox();
+    ASSERT_EQ(inbox.size(), arrived.size());
+    for (qsizetype i = 0; i < inbox.size(); ++i)
+        EXPECT_EQ(inbox.at(i), arrived.at(i)) << arrivedCases[static_cast<size_t>(i)];
 }
 
 TEST_F(DeliveryTest, ARefusedMessageIsNotDelivered)
