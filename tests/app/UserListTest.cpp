@@ -164,6 +164,9 @@ TEST_F(UserList, RecordOfMegabytesIsListedAndDrawn)
     loadDump(dumpLine("HUGE", 3, address.constData()) + dumpLine("SMALL", 3, "10.0.0.1"));
     EXPECT_EQ(form.Label5->text(), QStringLiteral("2 entries"));
     EXPECT_EQ(form.ListView2->ListItems().Item(1).SubItems(2).size(), address.size());
+    // Too wide to show whole, the address column is as wide as the list
+    // takes, for this row and every other.
+    EXPECT_EQ(form.ListView2->ColumnHeaders().Width(3), form.ListView2->header()->maximumSectionSize());
     form.ListView2->repaint();
 }
 
