@@ -16,6 +16,10 @@ bool isExecutableFile(const QString& path)
 
 std::optional<Command> ParseCommandFile(const QByteArray& content)
 {
+    // A program's arguments end at a zero byte: a line holding one would run
+    // something else than what is read here.
+    if (content.contains('\0'))
+        return std::nullopt;
     qsizetype end = content.indexOf('\n');
     const qsizetype cr = content.indexOf('\r');
     if (end < 0 || (cr >= 0 && cr < end))
@@ -26,6 +30,7 @@ std::optional<Command> ParseCommandFile(const QByteArray& content)
     QString word;
     bool inWord = false;
     bool quoted = false;
+    bool endsInDigit = false; // the word so far ends in an unquoted digit
     bool redirect = false; // a ">" has been seen
     qsizetype redirectWord = -1; // the index of the word that names its file
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -33,6 +38,7 @@ std::optional<Command> ParseCommandFile(const QByteArray& content)
         if (c == QLatin1Char('%') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('%')) {
             word += c;
             inWord = true;
+            endsInDigit = false;
             ++i;
             continue;
         }
@@ -43,16 +49,20 @@ std::optional<Command> ParseCommandFile(const QByteArray& content)
         }
         if (quoted) {
             word += c;
+            endsInDigit = false;
             continue;
         }
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('>')) {
+            // A digit right before a ">" names a handle ("2>", "1>"), which
+            // this interpreter does not take.
+            if (c == QLatin1Char('>') && (redirect || endsInDigit))
+                return std::nullopt;
             if (inWord)
                 words.append(word);
             word.clear();
             inWord = false;
+            endsInDigit = false;
             if (c == QLatin1Char('>')) {
-                if (redirect)
-                    return std::nullopt;
                 redirect = true;
                 redirectWord = words.size();
             }
@@ -63,6 +73,7 @@ std::optional<Command> ParseCommandFile(const QByteArray& content)
             return std::nullopt;
         word += c;
         inWord = true;
+        endsInDigit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     }
     if (inWord)
         words.append(word);

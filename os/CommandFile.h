@@ -21,8 +21,9 @@ struct Command {
 // The first line of the file. Blanks separate words; double quotes group
 // blanks into a word and are removed; "%%" stands for "%"; one ">" names the
 // file that takes the standard output. No command when the line is empty or
-// holds what only a shell would act on: a pipe, "&", "<", "^", ">>" or a
-// second redirect.
+// holds what only a shell would act on: a pipe, "&", "<", "^", ">>", a
+// second redirect or a redirect of a numbered handle ("2>"); nor when the
+// file holds a zero byte anywhere.
 std::optional<Command> ParseCommandFile(const QByteArray& content);
 
 // The program a command names: a name holding "/" as it is, otherwise the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -134,7 +135,7 @@ int ListView::fittedWidth(int column)
     constexpr int padding = 12;
     if (!m_measure)
         m_measure.emplace(font());
-    return m_model->widestText(column, *m_measure) + padding;
+    return std::min(m_model->widestText(column, *m_measure), std::numeric_limits<int>::max() - padding) + padding;
 }
 
 void ListView::changeEvent(QEvent* event)
@@ -155,8 +156,12 @@ intptr_t ListView::handleMessage(uint32_t message, intptr_t wParam, intptr_t lPa
         const int column = static_cast<int>(wParam);
         if (column < 0 || column >= m_model->columnTotal())
             return 0;
-        const int width = lParam == LVSCW_AUTOSIZE ? fittedWidth(column) : static_cast<int>(lParam);
-        header()->resizeSection(column, width);
+        const intptr_t width = lParam == LVSCW_AUTOSIZE ? fittedWidth(column) : lParam;
+        // The header leaves a section as it is when asked for a width beyond
+        // the largest it takes: a column fitted to one huge cell would stay
+        // as it was, 0 wide after a load, for every row. It gets the largest
+        // width instead.
+        header()->resizeSection(column, static_cast<int>(std::clamp<intptr_t>(width, 0, header()->maximumSectionSize())));
         return 1;
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:

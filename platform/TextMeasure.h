@@ -13,7 +13,8 @@ namespace platform {
 // the platform's list control does: without kerning and without ligatures.
 // A text then is as wide as its characters together, so the width of a text
 // of plain Latin-1 characters is added up from a table; any other text is
-// measured whole.
+// measured whole (a very long one in pieces). A width beyond what an int
+// holds is the largest int.
 class TextMeasure final {
 public:
     explicit TextMeasure(const QFont& font);
@@ -25,6 +26,8 @@ public:
     int width(QStringView text);
 
 private:
+    int measured(QStringView text); // by the font's metrics
+
     QFont m_font;
     QFontMetrics m_metrics;
     QFontMetricsF m_metricsF;

@@ -99,7 +99,12 @@ std::optional<WinsRecord> ParseWinsLine(std::string_view line)
     if (hash == std::string_view::npos || hash == 0 || hash > kMaxNameLength)
         return std::nullopt;
     const std::string_view typeText = quoted.substr(hash + 1);
-    const auto type = typeText.size() <= 2 ? readNumber<int>(typeText, 16) : std::nullopt;
+    // Two hex digits, nothing else: the number reader alone would take a sign.
+    if (typeText.size() != 2 || !std::all_of(typeText.begin(), typeText.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+        return std::nullopt;
+    const auto type = readNumber<int>(typeText, 16);
     if (!type)
         return std::nullopt;
 

@@ -1,16 +1,19 @@
 // lorvane-cmd: runs a command file the way the program writes it, in place of
 // a command interpreter that this system lacks. Usage: lorvane-cmd FILE
-#include "os/AtomicFile.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
+#include "os/cmd/OutputFile.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +29,70 @@ int fail(const QString& message)
     return 1;
 }
 
-// Runs the program with empty input, the given output and no error output,
-// and gives its exit status once it has ended.
-int run(const QString& program, const QStringList& arguments, int output)
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The command file, read whole: 0 or the error number. Like the output, it
+// is not read through a link, nor from anything but a plain file.
+int readCommandFile(const QString& path, QByteArray& content)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st { };
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (st.st_size > kMaxCommandFile)
+        error = EFBIG;
+    char chunk[4096];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else if (content.size() + n > kMaxCommandFile)
+            error = EFBIG;
+        else
+            content.append(chunk, n);
+    }
+    ::close(fd);
+    return error;
+}
+
+// Copies what the program writes into the output until the program closes
+// its end: 0 or the error number of the first read or write that failed.
+// After a failed write the pipe is closed, so the program stops too.
+int collect(int pipe, os::OutputFile& output)
+{
+    char chunk[65536];
+    int error = 0;
+    while (error == 0) {
+        const ssize_t n = ::read(pipe, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else if (n == 0)
+            break;
+        else
+            error = output.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe);
+    return error;
+}
+
+// Starts the program with empty input, no error output and the given
+// standard output (the interpreter's own when it is -1): its process id, or
+// 0 after saying why it did not start.
+pid_t start(const QString& program, const QStringList& arguments, int output, bool defaultFileSizeSignal)
 {
     QList<QByteArray> storage { QFile::encodeName(program) };
     for (const QString& argument : arguments)
@@ -44,46 +108,102 @@ int run(const QString& program, const QStringList& arguments, int output)
     if (output >= 0)
         posix_spawn_file_actions_adddup2(&actions, output, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (defaultFileSizeSignal) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     pid_t child = 0;
-    const int error = posix_spawn(&child, argv.front(), &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return fail(QStringLiteral("cannot start %1: %2").arg(program, QString::fromLocal8Bit(std::strerror(error))));
+    if (error == 0)
+        return child;
+    fail(QStringLiteral("cannot start %1: %2").arg(program, errorText(error)));
+    return 0;
+}
 
+struct Run {
+    int exitCode = 1;
+    int outputError = 0; // the output could not be stored whole
+};
+
+// Runs the program into the output file, or into the interpreter's own
+// output when there is none, and gives its exit status once it has ended.
+Run run(const QString& program, const QStringList& arguments, os::OutputFile* output, bool defaultFileSizeSignal)
+{
+    Run result;
+    int pipe[2] = { -1, -1 };
+    if (output) {
+        result.outputError = output->begin();
+        if (result.outputError == 0 && ::pipe2(pipe, O_CLOEXEC) != 0)
+            result.outputError = errno;
+        if (result.outputError != 0)
+            return result;
+    }
+    const pid_t child = start(program, arguments, pipe[1], defaultFileSizeSignal);
+    if (output)
+        ::close(pipe[1]);
+    if (child == 0) {
+        if (output)
+            ::close(pipe[0]);
+        return result;
+    }
+    if (output)
+        result.outputError = collect(pipe[0], *output);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            return 1;
+            return result;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (output && result.exitCode == 0 && result.outputError == 0)
+        result.outputError = output->commit();
+    return result;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A file size limit then shows as a failed write, which leaves the output
+    // empty, instead of ending the interpreter with its output half made.
+    const bool defaultFileSizeSignal = std::signal(SIGXFSZ, SIG_IGN) == SIG_DFL;
+
     if (argc != 2)
         return fail(QStringLiteral("usage: lorvane-cmd FILE"));
     const QString file = QFile::decodeName(argv[1]);
     QByteArray content;
-    if (os::ReadWholeFile(file, content, kMaxCommandFile) != 0)
-        return fail(QStringLiteral("cannot read %1").arg(file));
+    if (const int error = readCommandFile(file, content))
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, errorText(error)));
     const auto command = os::ParseCommandFile(content);
     if (!command)
         return fail(QStringLiteral("%1 holds no command this interpreter runs").arg(file));
 
     // As a command interpreter does, the output file is made (or emptied)
     // before the program is looked for.
-    int output = -1;
+    std::optional<os::OutputFile> output;
     if (!command->outputFile.isEmpty()) {
-        output = ::open(QFile::encodeName(command->outputFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (output < 0)
-            return fail(QStringLiteral("cannot write %1").arg(command->outputFile));
+        output.emplace();
+        if (const int error = output->create(command->outputFile))
+            return fail(QStringLiteral("cannot write %1: %2").arg(command->outputFile, errorText(error)));
     }
     QStringList folders { os::AppPath() };
     folders.append(os::Environ(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts));
     const QString program = os::FindCommand(command->program, folders);
     if (program.isEmpty())
         return fail(QStringLiteral("'%1' is not recognized as a command").arg(command->program));
-    return run(program, command->arguments, output);
+    const Run result = run(program, command->arguments, output ? &*output : nullptr, defaultFileSizeSignal);
+    // A program that failed, or an output that could not be stored whole,
+    // leaves the output file empty: a reader must not take part of an output
+    // for all of it.
+    if (result.outputError != 0) {
+        fail(QStringLiteral("cannot write %1: %2").arg(command->outputFile, errorText(result.outputError)));
+        return result.exitCode != 0 ? result.exitCode : 1;
+    }
+    return result.exitCode;
 }

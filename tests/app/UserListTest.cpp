@@ -7,9 +7,11 @@
 #include "app/GaugeMark.h"
 #include "app/Twips.h"
 #include "os/Dialogs.h"
+#include "os/Environment.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -162,6 +164,9 @@ TEST_F(UserList, RecordOfMegabytesIsListedAndDrawn)
     loadDump(dumpLine("HUGE", 3, address.constData()) + dumpLine("SMALL", 3, "10.0.0.1"));
     EXPECT_EQ(form.Label5->text(), QStringLiteral("2 entries"));
     EXPECT_EQ(form.ListView2->ListItems().Item(1).SubItems(2).size(), address.size());
+    // Too wide to show whole, the address column is as wide as the list
+    // takes, for this row and every other.
+    EXPECT_EQ(form.ListView2->ColumnHeaders().Width(3), form.ListView2->header()->maximumSectionSize());
     form.ListView2->repaint();
 }
 
@@ -376,6 +381,43 @@ TEST(UserListThroughTheDumpTool, ShowsTheRowsAndTheCount)
         EXPECT_EQ(second.SubItems(2), QStringLiteral("192.0.2.12"));
     }
 }
+
+// A dump tool that stops part way through its dump: what it wrote is never
+// listed as if it were all of it.
+class DumpCutShort : public testing::TestWithParam<const char*> {
+protected:
+    DumpCutShort()
+    {
+        const QString programFolder = sandbox.makeFolder(QStringLiteral("program"));
+        // A copy, not a link: the interpreter looks for the tool in its own folder.
+        QFile::copy(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), programFolder + QStringLiteral("/lorvane-cmd"));
+        const QString part = sandbox.writeFile(QStringLiteral("part.txt"),
+            "WINS database\r\n" + dumpLine("CAROL", 3, "10.0.0.3") + dumpLine("alice", 3, "10.0.0.1"));
+        sandbox.writeScript(
+            QStringLiteral("program/winsdmp"), "cat '" + QFile::encodeName(part) + "'\n" + QByteArray(GetParam()) + '\n');
+        os::SetAppPathForTesting(programFolder);
+        platform::WriteRegString(
+            os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("wins01"));
+    }
+    ~DumpCutShort() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
+
+    testsupport::Sandbox sandbox;
+    testsupport::ScriptedDialogs dialogs;
+};
+
+TEST_P(DumpCutShort, IsTheFailureMessageNotAShortList)
+{
+    Form1 form;
+    form.Show();
+    ASSERT_EQ(dialogs.shown.size(), 1U);
+    EXPECT_EQ(dialogs.shown.front().prompt, kNoDump);
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
+    EXPECT_EQ(form.ListView1->ListItems().Count(), 0);
+    EXPECT_EQ(form.ListView2->ListItems().Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserListThroughTheDumpTool, DumpCutShort, testing::Values("exit 1", "kill -KILL $$"),
+    [](const auto& info) { return std::string(info.index == 0 ? "ExitOne" : "KilledBySignal"); });
 
 // The gauge is repainted only when its picture changes: two percents that
 // whiten from the same column give the same picture.

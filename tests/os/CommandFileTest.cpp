@@ -54,7 +54,16 @@ INSTANTIATE_TEST_SUITE_P(CommandFile, CommandLine,
         Line { "pipe", "WINSDMP a | touch x", false, {}, QString() },
         Line { "second command", "WINSDMP a & touch x", false, {}, QString() },
         Line { "input redirect", "WINSDMP < x", false, {}, QString() }, Line { "escape", "WINSDMP a^&b", false, {}, QString() },
-        Line { "control character", QByteArray("WINSDMP a\x01", 10), false, {}, QString() }),
+        Line { "control character", QByteArray("WINSDMP a\x01", 10), false, {}, QString() },
+        Line { "zero byte inside quotes", QByteArray("WINSDMP \"a\0b\" >o\r\n", 18), false, {}, QString() },
+        Line { "zero byte after the line", QByteArray("WINSDMP a >o\r\n\0", 15), false, {}, QString() },
+        Line { "error output redirect", "WINSDMP a 2>o", false, {}, QString() },
+        Line { "standard output redirect by number", "WINSDMP a 1>o", false, {}, QString() },
+        Line { "digit ending a word before a redirect", "WINSDMP wins01>o", false, {}, QString() },
+        Line { "both outputs", "WINSDMP a >o 2>&1", false, {}, QString() },
+        Line { "digit as a word before a blank", "WINSDMP 2 >o", true, { "WINSDMP", "2" }, "o" },
+        Line { "quoted digit before a redirect", "WINSDMP \"a2\">o", true, { "WINSDMP", "a2" }, "o" },
+        Line { "digit after the redirect", "WINSDMP a >2", true, { "WINSDMP", "a" }, "2" }),
     [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(CommandFile, QuotedSpecialCharactersAreOrdinary)

@@ -1,12 +1,21 @@
 // The command interpreter as the dump runner starts it: a real process on a
 // real command file.
+#include "CaseName.h"
 #include "Sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 
@@ -32,16 +41,37 @@ protected:
     QByteArray log() const { return QFile::encodeName(sandbox.path(QStringLiteral("args.log"))); }
 
     // Runs the interpreter on a command file; its exit code.
-    int run(const QByteArray& content)
+    int run(const QByteArray& content) { return runFile(sandbox.writeFile(QStringLiteral("work dir/winscmd.cmd"), content)); }
+
+    // Runs the interpreter on a file already in place, under the shell's
+    // "ulimit -f" when a limit is given.
+    int runFile(const QString& file, const QByteArray& fileSizeLimit = {})
     {
-        const QString file = sandbox.writeFile(QStringLiteral("work dir/winscmd.cmd"), content);
         QProcess process;
         process.setWorkingDirectory(sandbox.path());
-        process.start(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), { file });
+        if (fileSizeLimit.isEmpty()) {
+            process.start(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), { file });
+        } else {
+            process.start(QStringLiteral("/bin/sh"),
+                { QStringLiteral("-c"), "ulimit -f " + fileSizeLimit + " && exec \"$0\" \"$1\"",
+                    QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), file });
+        }
         process.waitForFinished(60000);
         errors = process.readAllStandardError();
         output = process.readAllStandardOutput();
-        return process.exitCode();
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
+    // A dump tool that prints the given shell commands' output.
+    void tool(const QByteArray& body) const { sandbox.writeScript(QStringLiteral("path/dumptool"), body); }
+
+    // The command line that runs the tool into a dump file.
+    static QByteArray dumpInto(const QString& target) { return "dumptool >\"" + QFile::encodeName(target) + "\"\r\n\r\n"; }
+
+    // What a folder holds, hidden files included.
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     Sandbox sandbox;
@@ -86,6 +116,154 @@ TEST_F(LorvaneCmd, AnUnknownProgramLeavesAnEmptyOutputFile)
     EXPECT_NE(run("NOSUCHTOOL >\"" + QFile::encodeName(target) + "\"\r\n"), 0);
     EXPECT_TRUE(QFile::exists(target));
     EXPECT_EQ(testsupport::readFile(target), QByteArray());
+}
+
+// The output file holds a whole output or nothing: a program that fails
+// part way, for whatever reason, leaves it empty, and nothing of the run
+// stays beside it.
+struct Ending {
+    const char* label;
+    QByteArray tool;
+    bool succeeds;
+    friend void PrintTo(const Ending& row, std::ostream* out) { *out << row.label; }
+};
+
+constexpr const char* kPart = "printf '1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\\r\\n'\n";
+
+class ProgramEnding : public LorvaneCmd, public testing::WithParamInterface<Ending> { };
+
+TEST_P(ProgramEnding, LeavesTheOutputWholeOrEmpty)
+{
+    const Ending& row = GetParam();
+    tool(kPart + row.tool);
+    const QString target = sandbox.writeFile(QStringLiteral("work dir/WINS.TXT"), "an earlier dump");
+    const int code = run(dumpInto(target));
+    if (row.succeeds) {
+        EXPECT_EQ(code, 0) << errors.constData();
+        EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
+    } else {
+        EXPECT_NE(code, 0);
+        EXPECT_TRUE(QFile::exists(target));
+        EXPECT_EQ(testsupport::readFile(target), QByteArray());
+    }
+    EXPECT_EQ(entries(sandbox.path(QStringLiteral("work dir"))),
+        (QStringList { QStringLiteral("WINS.TXT"), QStringLiteral("winscmd.cmd") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(LorvaneCmd, ProgramEnding,
+    testing::Values(Ending { "success", "exit 0\n", true }, Ending { "exit 1 after part of the dump", "exit 1\n", false },
+        Ending { "exit 255", "exit 255\n", false }, Ending { "killed by a signal", "kill -KILL $$\n", false },
+        Ending { "terminated", "kill -TERM $$\nsleep 5\n", false }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
+
+// A write that fails, here at the file size limit, is a failed run even when
+// the program itself ends well.
+TEST_F(LorvaneCmd, AnOutputCutByAFileSizeLimitLeavesTheFileEmpty)
+{
+    tool("yes '1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,' | head -c 1000000\nexit 0\n");
+    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
+    const QString file = sandbox.writeFile(QStringLiteral("work dir/winscmd.cmd"), dumpInto(target));
+    // The limit counts blocks of at least 512 bytes: 64 of them are well
+    // below the tool's output.
+    EXPECT_NE(runFile(file, "64"), 0);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(testsupport::readFile(target), QByteArray());
+    EXPECT_EQ(entries(sandbox.path(QStringLiteral("work dir"))),
+        (QStringList { QStringLiteral("WINS.TXT"), QStringLiteral("winscmd.cmd") }));
+    EXPECT_TRUE(errors.contains("WINS.TXT")) << errors.constData();
+}
+
+// A small file system of its own, mounted for one test and always unmounted.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const QString& folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        if (::geteuid() == 0 && ::mount("lorvane-test", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0)
+            m_mounted = true;
+        else
+            m_error = errno;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+TEST_F(LorvaneCmd, AnOutputThatDoesNotFitOnTheDiskLeavesTheFileEmpty)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const SmallFileSystem disk(sandbox.path(QStringLiteral("small")));
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(disk.error());
+    // The tool pays no heed to its failing writes and ends well.
+    tool("yes '1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,' | head -c 1000000\nexit 0\n");
+    const QString target = sandbox.path(QStringLiteral("small/WINS.TXT"));
+    EXPECT_NE(run(dumpInto(target)), 0);
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(testsupport::readFile(target), QByteArray());
+    EXPECT_EQ(entries(sandbox.path(QStringLiteral("small"))), QStringList { QStringLiteral("WINS.TXT") });
+    EXPECT_TRUE(errors.contains("No space left")) << errors.constData();
+}
+
+// The output file is never opened through a link, nor taken when it is
+// anything but a plain file: the run fails and nothing runs.
+struct Occupant {
+    const char* label;
+    std::function<void(const QString& place, const QString& victim)> make;
+    friend void PrintTo(const Occupant& row, std::ostream* out) { *out << row.label; }
+};
+
+class OutputPlace : public LorvaneCmd, public testing::WithParamInterface<Occupant> { };
+
+TEST_P(OutputPlace, TakenByAnythingButAFileRunsNothing)
+{
+    tool("printf 'written through'\nexit 0\n");
+    const QString victim = sandbox.writeFile(QStringLiteral("victim"), "victim's own");
+    const QString place = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
+    QDir().mkpath(sandbox.path(QStringLiteral("work dir")));
+    GetParam().make(place, victim);
+    const QFileInfo before(place);
+    EXPECT_NE(run(dumpInto(place)), 0);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(log())));
+    EXPECT_EQ(testsupport::readFile(victim), QByteArray("victim's own"));
+    EXPECT_FALSE(QFile::exists(victim + QStringLiteral(".missing")));
+    const QFileInfo after(place);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isFile(), before.isFile());
+    EXPECT_EQ(entries(sandbox.path(QStringLiteral("work dir"))).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(LorvaneCmd, OutputPlace,
+    testing::Values(
+        Occupant { "link to a file", [](const QString& place, const QString& victim) { QFile::link(victim, place); } },
+        Occupant { "link to a missing file",
+            [](const QString& place, const QString& victim) { QFile::link(victim + QStringLiteral(".missing"), place); } },
+        Occupant {
+            "named pipe", [](const QString& place, const QString&) { ::mkfifo(QFile::encodeName(place).constData(), 0600); } }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
+
+TEST_F(LorvaneCmd, ACommandFileThatIsALinkRunsNothing)
+{
+    const QString real = sandbox.writeFile(QStringLiteral("elsewhere.cmd"), "fakedump a\r\n");
+    const QString file = sandbox.path(QStringLiteral("work dir/winscmd.cmd"));
+    QDir().mkpath(sandbox.path(QStringLiteral("work dir")));
+    ASSERT_TRUE(QFile::link(real, file));
+    EXPECT_NE(runFile(file), 0);
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(log())));
 }
 
 } // namespace

@@ -54,7 +54,14 @@ INSTANTIATE_TEST_SUITE_P(WinsDatabase, WinsLine,
         Line { "no name", "\"#00\" 5 192.0.2.9 64R", false }, Line { "open quote", "\"PC#00 5 192.0.2.9 64R", false },
         Line { "bad death time", "\"PC#00\" soon 192.0.2.9 64R", false },
         Line { "bad flags", "\"PC#00\" 5 192.0.2.9 64X", false }, Line { "flags not hex", "\"PC#00\" 5 192.0.2.9 zzR", false },
-        Line { "huge death time", "\"PC#00\" 99999999999999999999999 192.0.2.9 64R", false }),
+        Line { "huge death time", "\"PC#00\" 99999999999999999999999 192.0.2.9 64R", false },
+        Line { "upper case type", "\"PC1#1E\" 5 192.0.2.9 64R", true, "PC1", 0x1E, 5, { "192.0.2.9" }, 0x64 },
+        Line { "negative type", "\"PC1#-1\" 5 192.0.2.9 64R", false },
+        Line { "plus sign in type", "\"PC1#+1\" 5 192.0.2.9 64R", false },
+        Line { "one digit type", "\"PC1#3\" 5 192.0.2.9 64R", false }, Line { "empty type", "\"PC1#\" 5 192.0.2.9 64R", false },
+        Line { "blank in type", "\"PC1# 3\" 5 192.0.2.9 64R", false },
+        Line { "type not hex", "\"PC1#0g\" 5 192.0.2.9 64R", false },
+        Line { "hex prefix as type", "\"PC1#0x\" 5 192.0.2.9 64R", false }),
     [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 TEST(WinsDatabase, SkipsGarbageAndHugeLinesAndKeepsTheRest)
