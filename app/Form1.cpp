@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <limits>
+
 namespace app {
 namespace {
 
@@ -83,6 +85,9 @@ void Form1::buildControls()
     auto textBox = [this](const char* name, int left, int width) {
         auto* box = place(new QLineEdit(Picture1), name, left, 600, width, 375);
         box->setFont(CaptionFont(8.25));
+        // The boxes take any length: a text cut at the line edit's default
+        // limit would search for a shorter prefix than the one pasted.
+        box->setMaxLength(std::numeric_limits<int>::max());
         box->installEventFilter(this);
         return box;
     };
@@ -114,6 +119,10 @@ void Form1::buildControls()
     Label5 = place(new QLabel(Picture1), "Label5", 3720, 5160, 1815, 255);
     Label5->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label5->setAutoFillBackground(true);
+    // Unlike the captions, the count sits on the system's button face, not
+    // on the form's grey.
+    Label5->setBackgroundRole(QPalette::Button);
+    Label5->setForegroundRole(QPalette::ButtonText);
 
     Picture2 = place(new PictureBox(client), "Picture2", 5760, 0, 4530, 5685);
     Picture2->setPicture(asset("panel-trace.bmp"));

@@ -10,6 +10,7 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -215,6 +216,19 @@ TEST_F(UserList, KeyThatChangesNoTextStillSearchesAndClosesTheTracePanel)
     EXPECT_EQ(form.Width(), app::TraceClosedWidth);
     EXPECT_EQ(shownColumn(0), (QStringList { "CAROL" }));
     EXPECT_TRUE(form.Text3->text().isEmpty());
+}
+
+// Pasted text is searched whole, however long: cut at the line edit's
+// default limit, the prefix would also match rows that differ only beyond it.
+TEST_F(UserList, APastedTextLongerThanTheLineEditDefaultIsSearchedWhole)
+{
+    const QByteArray prefix(40000, '1');
+    loadDump(dumpLine("CUT", 3, prefix.left(32767).constData()) + dumpLine("OTHER", 3, (prefix + ".1").constData())
+        + dumpLine("PASTED", 3, (prefix + ".2").constData()));
+    QApplication::clipboard()->setText(QString::fromLatin1(prefix + ".2"));
+    QTest::keyClick(form.Text3, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.Text3->text().size(), prefix.size() + 2);
+    EXPECT_EQ(shownColumn(0), (QStringList { "PASTED" }));
 }
 
 TEST_F(UserList, ColumnClicksSortAndTheSameColumnReverses)
