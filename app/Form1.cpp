@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <limits>
 
@@ -211,9 +212,15 @@ void Form1::SetWidth(int twips)
 {
     // Qt sizes the client area; the frame is the window manager's. The menu
     // bar sits inside our window, above the design's client area.
-    const int clientWidth = Px(twips - FrameWidth);
-    const int clientHeight = Px(5715) + menuBar()->sizeHint().height();
-    setFixedSize(clientWidth, clientHeight);
+    const QSize client(Px(twips - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
+    setFixedSize(client);
+    // A resize from outside (no window manager, or one that ignores the size
+    // hints) leaves the limits as they were, so setting them again changes
+    // nothing; the size itself is set, here and on the display, even where
+    // the toolkit believes it holds already.
+    resize(client);
+    if (QWindow* window = windowHandle())
+        window->resize(client);
 }
 
 int Form1::Width() const

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -55,6 +56,10 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << " x " << size.height();
 }
 QT_END_NAMESPACE
 
@@ -229,6 +234,35 @@ TEST_F(UserList, APastedTextLongerThanTheLineEditDefaultIsSearchedWhole)
     QTest::keyClick(form.Text3, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form.Text3->text().size(), prefix.size() + 2);
     EXPECT_EQ(shownColumn(0), (QStringList { "PASTED" }));
+}
+
+// Without a window manager to hold the window to its fixed size, a size
+// given from outside sticks until the program sets its width again; each
+// handler that sets it brings back the design size, on the display too.
+TEST_F(UserList, ASizeGivenFromOutsideLastsOnlyUntilTheNextWidthSetting)
+{
+    loadDump(kDump);
+    const QSize design = form.size();
+    ASSERT_EQ(design.width(), app::Px(app::TraceClosedWidth - app::FrameWidth));
+    const std::pair<const char*, std::function<void()>> handlers[] = {
+        { "a click in the list",
+            [&] {
+                QTest::mouseClick(
+                    form.windowHandle(), Qt::LeftButton, {}, form.ListView2->viewport()->mapTo(&form, QPoint(20, 40)));
+            } },
+        { "a key release in a search box", [&] { QTest::keyClick(form.Text2, Qt::Key_Left); } },
+        { "Reload", [&] { form.Command1->click(); } },
+    };
+    for (const auto& [name, handler] : handlers) {
+        SCOPED_TRACE(name);
+        form.windowHandle()->resize(800, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(800, 600); }));
+        handler();
+        EXPECT_EQ(form.size(), design);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowHandle()->geometry().size() == design; }))
+            << "the display keeps " << form.windowHandle()->geometry().width() << " x "
+            << form.windowHandle()->geometry().height();
+    }
 }
 
 TEST_F(UserList, ColumnClicksSortAndTheSameColumnReverses)
