@@ -13,6 +13,7 @@ packages=(
   telnet xterm xdg-utils
   smbclient samba
   fp-utils
+  xdotool
   "$@"
 )
 
