@@ -11,6 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
+
+#include <limits>
 
 namespace app {
 namespace {
@@ -83,6 +86,9 @@ void Form1::buildControls()
     auto textBox = [this](const char* name, int left, int width) {
         auto* box = place(new QLineEdit(Picture1), name, left, 600, width, 375);
         box->setFont(CaptionFont(8.25));
+        // The boxes take any length: a text cut at the line edit's default
+        // limit would search for a shorter prefix than the one pasted.
+        box->setMaxLength(std::numeric_limits<int>::max());
         box->installEventFilter(this);
         return box;
     };
@@ -114,6 +120,10 @@ void Form1::buildControls()
     Label5 = place(new QLabel(Picture1), "Label5", 3720, 5160, 1815, 255);
     Label5->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Label5->setAutoFillBackground(true);
+    // Unlike the captions, the count sits on the system's button face, not
+    // on the form's grey.
+    Label5->setBackgroundRole(QPalette::Button);
+    Label5->setForegroundRole(QPalette::ButtonText);
 
     Picture2 = place(new PictureBox(client), "Picture2", 5760, 0, 4530, 5685);
     Picture2->setPicture(asset("panel-trace.bmp"));
@@ -202,9 +212,15 @@ void Form1::SetWidth(int twips)
 {
     // Qt sizes the client area; the frame is the window manager's. The menu
     // bar sits inside our window, above the design's client area.
-    const int clientWidth = Px(twips - FrameWidth);
-    const int clientHeight = Px(5715) + menuBar()->sizeHint().height();
-    setFixedSize(clientWidth, clientHeight);
+    const QSize client(Px(twips - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
+    setFixedSize(client);
+    // A resize from outside (no window manager, or one that ignores the size
+    // hints) leaves the limits as they were, so setting them again changes
+    // nothing; the size itself is set, here and on the display, even where
+    // the toolkit believes it holds already.
+    resize(client);
+    if (QWindow* window = windowHandle())
+        window->resize(client);
 }
 
 int Form1::Width() const

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QShowEvent>
+#include <QWindow>
 
 namespace app {
 namespace {
@@ -110,6 +110,13 @@ void Form2::Label12_Click()
 
 bool Form2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !m_placed && windowHandle()->isExposed()) {
+        m_placed = true;
+        const QRect owner = parentWidget()->window()->frameGeometry();
+        const QPoint offset = frameGeometry().center() - owner.center();
+        if (offset.manhattanLength() > 1)
+            placeOverOwner(windowHandle()->frameMargins());
+    }
     if (watched == Label12 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && Label12->rect().contains(mouse->position().toPoint()))
@@ -118,20 +125,35 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void Form2::showEvent(QShowEvent* event)
+void Form2::setVisible(bool visible)
 {
-    // Centred over the owner, frame on frame. Our own frame is not known
-    // before the window manager has framed us; the owner's is the best
-    // guess, and better than the toolkit's fixed guess when it has none.
-    if (!event->spontaneous() && parentWidget()) {
-        const QWidget* owner = parentWidget()->window();
-        const QRect ownerFrame = owner->frameGeometry();
-        const QRect ownerClient = owner->geometry();
-        const QSize frame(ownerFrame.width() - ownerClient.width(), ownerFrame.height() - ownerClient.height());
-        const QSize outer = size() + frame;
-        move(ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2) + QPoint(1, 1));
+    const bool opening = visible && !isVisible();
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    // Before the box is framed its frame is unknown; the owner's is the best
+    // guess, as a window manager frames both alike.
+    if (opening && owner)
+        placeOverOwner(owner->windowHandle() ? owner->windowHandle()->frameMargins() : QMargins());
+    QDialog::setVisible(visible);
+    // Once the box is on screen its own frame is known, and the first
+    // exposure puts right what the guess missed.
+    if (opening && owner && windowHandle()) {
+        m_placed = false;
+        windowHandle()->installEventFilter(this);
     }
-    QDialog::showEvent(event);
+}
+
+void Form2::placeOverOwner(const QMargins& frame)
+{
+    const QRect ownerFrame = parentWidget()->window()->frameGeometry();
+    const QSize outer = size().grownBy(frame);
+    const QPoint frameTopLeft = ownerFrame.center() - QPoint(outer.width() / 2, outer.height() / 2) + QPoint(1, 1);
+    if (!testAttribute(Qt::WA_WState_Created)) {
+        // A window not made yet is placed by its frame: the window manager
+        // puts the frame where it is asked to.
+        move(frameTopLeft);
+    } else {
+        setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), size()));
+    }
 }
 
 void Form2::keyPressEvent(QKeyEvent* event)

@@ -17,6 +17,8 @@ public:
     // Loads the box over its owner window, which runs Form_Load.
     explicit Form2(QWidget* owner);
 
+    void setVisible(bool visible) override;
+
     QLabel* Picture1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -25,7 +27,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -33,6 +34,10 @@ private:
     void Label12_Click();
 
     void buildControls();
+    // Centres the box's frame on its owner's frame, the box's frame
+    // margins being those given.
+    void placeOverOwner(const QMargins& frame);
+    bool m_placed = false; // placed by the frame it really has
 };
 
 } // namespace app

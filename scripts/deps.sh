@@ -8,10 +8,12 @@ packages=(
   qt6-base-dev libgl-dev libgtest-dev
   fonts-wine fonts-liberation2
   xvfb xauth x11-utils imagemagick
+  libqt6gui6 x11-apps openbox
   procps libcap-dev libcap2-bin iproute2 iputils-ping iputils-tracepath traceroute
   telnet xterm xdg-utils
   smbclient samba
   fp-utils
+  xdotool
   "$@"
 )
 

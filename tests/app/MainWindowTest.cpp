@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using app::Form1;
@@ -79,11 +81,52 @@ TEST_F(MainWindow, CaptionsAndStartingTexts)
     EXPECT_EQ(form.Command2->text(), QStringLiteral("Close Trace"));
     for (QLineEdit* box : { form.Text1, form.Text2, form.Text3 }) {
         EXPECT_TRUE(box->text().isEmpty());
-        EXPECT_EQ(box->maxLength(), 32767); // Qt's largest: no limit of ours
+        EXPECT_EQ(box->maxLength(), std::numeric_limits<int>::max()); // no limit of ours
     }
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(224, 224, 224));
     EXPECT_TRUE(form.Label4->font().bold());
     EXPECT_TRUE(form.Command1->font().bold());
+}
+
+// The system's palette for as long as it is in scope.
+class SystemPalette final {
+public:
+    explicit SystemPalette(const QPalette& palette)
+        : m_saved(QApplication::palette())
+    {
+        QApplication::setPalette(palette);
+    }
+    ~SystemPalette() { QApplication::setPalette(m_saved); }
+    SystemPalette(const SystemPalette&) = delete;
+    SystemPalette& operator=(const SystemPalette&) = delete;
+
+private:
+    QPalette m_saved;
+};
+
+// The row count is drawn in the system's button colours, which the test
+// makes unlike any colour of the window's own.
+TEST(MainWindowColours, TheRowCountShowsTheSystemsButtonColours)
+{
+    QPalette system = QApplication::palette();
+    const QColor face(20, 110, 190);
+    const QColor text(250, 230, 0);
+    system.setColor(QPalette::Button, face);
+    system.setColor(QPalette::ButtonText, text);
+    const SystemPalette palette(system);
+    testsupport::Sandbox sandbox;
+    Form1 form;
+    form.Label5->setText(QStringLiteral("1234 entries"));
+
+    const QImage shot = form.Label5->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(0, 0).name(), face.name());
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1).name(), face.name());
+    int textPixels = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            textPixels += shot.pixelColor(x, y) == text;
+    }
+    EXPECT_GT(textPixels, 0) << "no pixel in the button-text colour";
 }
 
 TEST_F(MainWindow, EveryCaptionFitsItsControl)

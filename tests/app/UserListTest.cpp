@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -56,6 +58,10 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << " x " << size.height();
 }
 QT_END_NAMESPACE
 
@@ -220,6 +226,48 @@ TEST_F(UserList, KeyThatChangesNoTextStillSearchesAndClosesTheTracePanel)
     EXPECT_EQ(form.Width(), app::TraceClosedWidth);
     EXPECT_EQ(shownColumn(0), (QStringList { "CAROL" }));
     EXPECT_TRUE(form.Text3->text().isEmpty());
+}
+
+// Pasted text is searched whole, however long: cut at the line edit's
+// default limit, the prefix would also match rows that differ only beyond it.
+TEST_F(UserList, APastedTextLongerThanTheLineEditDefaultIsSearchedWhole)
+{
+    const QByteArray prefix(40000, '1');
+    loadDump(dumpLine("CUT", 3, prefix.left(32767).constData()) + dumpLine("OTHER", 3, (prefix + ".1").constData())
+        + dumpLine("PASTED", 3, (prefix + ".2").constData()));
+    QApplication::clipboard()->setText(QString::fromLatin1(prefix + ".2"));
+    QTest::keyClick(form.Text3, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form.Text3->text().size(), prefix.size() + 2);
+    EXPECT_EQ(shownColumn(0), (QStringList { "PASTED" }));
+}
+
+// Without a window manager to hold the window to its fixed size, a size
+// given from outside sticks until the program sets its width again; each
+// handler that sets it brings back the design size, on the display too.
+TEST_F(UserList, ASizeGivenFromOutsideLastsOnlyUntilTheNextWidthSetting)
+{
+    loadDump(kDump);
+    const QSize design = form.size();
+    ASSERT_EQ(design.width(), app::Px(app::TraceClosedWidth - app::FrameWidth));
+    const std::pair<const char*, std::function<void()>> handlers[] = {
+        { "a click in the list",
+            [&] {
+                QTest::mouseClick(
+                    form.windowHandle(), Qt::LeftButton, {}, form.ListView2->viewport()->mapTo(&form, QPoint(20, 40)));
+            } },
+        { "a key release in a search box", [&] { QTest::keyClick(form.Text2, Qt::Key_Left); } },
+        { "Reload", [&] { form.Command1->click(); } },
+    };
+    for (const auto& [name, handler] : handlers) {
+        SCOPED_TRACE(name);
+        form.windowHandle()->resize(800, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == QSize(800, 600); }));
+        handler();
+        EXPECT_EQ(form.size(), design);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowHandle()->geometry().size() == design; }))
+            << "the display keeps " << form.windowHandle()->geometry().width() << " x "
+            << form.windowHandle()->geometry().height();
+    }
 }
 
 TEST_F(UserList, ColumnClicksSortAndTheSameColumnReverses)

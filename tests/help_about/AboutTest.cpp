@@ -85,6 +85,18 @@ TEST_F(About, IsAFixedDialogOfItsOwnOverTheMainWindow)
     });
 }
 
+TEST_F(About, EveryOpeningIsCentredWhereTheMainWindowIsThen)
+{
+    for (const QPoint& at : { QPoint(150, 120), QPoint(420, 260), QPoint(40, 30) }) {
+        form.move(at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().topLeft() == at; }));
+        chooseAbout([&](Form2& box) {
+            const QPoint offset = box.frameGeometry().center() - form.frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 1) << "main window at " << at.x() << ", " << at.y();
+        });
+    }
+}
+
 TEST_F(About, TheMainWindowTakesNoInputWhileItIsOpen)
 {
     PressCounter counter(form.Text1);
