@@ -44,9 +44,10 @@ int32_t DeleteFolder(QString path)
         return -1;
     if (path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    // A bare name is refused, and so is the root, which the line above has
-    // turned from "/" into nothing.
-    if (!path.contains(QLatin1Char('/')))
+    // A bare name is refused, and so is the root: "/", which the line above
+    // has turned into nothing, and each other spelling of it ("//", "/.",
+    // "/tmp/..").
+    if (!path.contains(QLatin1Char('/')) || os::IsRootFolder(path))
         return -1;
     uint32_t attributes = 0;
     if (fs.getAttr(path, attributes) != 0 || !(attributes & os::vbDirectory))

@@ -26,7 +26,7 @@ QString TempParent();
 WorkFolder MakeWorkFolder();
 
 // Deletes a folder tree depth first. -1: nothing done (empty path, a bare
-// name, the root, or no folder there); 0: all deleted; else the error number
+// name, the root however spelt, or no folder there); 0: all deleted; else the error number
 // of the step that failed, where the delete stopped.
 int32_t DeleteFolder(QString path);
 
