@@ -105,8 +105,7 @@ void Form1::ShowDump()
 {
     const Running running(m_loading);
     LoadHost host(*this);
-    const bool built = DumpFinished
-        && userlist::ReadDumpEntries(TempFolder() + QLatin1Char('/') + userlist::kDumpFileName, ListView1->rows(), host);
+    const bool built = DumpFinished && userlist::ReadDumpEntries(m_workFolder, userlist::kDumpFileName, ListView1->rows(), host);
     if (m_closed)
         return; // closed meanwhile: nothing more to show
     if (!built) {

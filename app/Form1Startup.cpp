@@ -49,8 +49,10 @@ void Form1::Command1_Click()
 
 void Form1::Form_Unload(int16_t& /*Cancel*/)
 {
-    // A folder that is not ours alone was never used, and is not touched.
-    if (m_workFolder.usable)
+    // A folder that is not ours alone was never used, and is not touched;
+    // nor is one that has stopped being ours, or been swapped for a link,
+    // since the start-up.
+    if (platform::IsWorkFolderSafe(m_workFolder))
         platform::DeleteFolder(m_workFolder.path);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/TextMeasure.h"
 #include "tests/support/Form1Probe.h"
 #include "userlist/DumpReader.h"
+#include "userlist/DumpRunner.h"
 #include "userlist/Search.h"
 
 #include <QApplication>
@@ -172,13 +173,13 @@ public:
 };
 
 // The steps of a load and of a search one by one, on lists of their own.
-void phases(const QString& path, const QFont& font)
+void phases(const platform::WorkFolder& folder, const QFont& font)
 {
     platform::ListViewModel master;
     QuietHost host;
     QElapsedTimer timer;
     timer.start();
-    userlist::ReadDumpEntries(path, master, host);
+    userlist::ReadDumpEntries(folder, userlist::kDumpFileName, master, host);
     std::printf("  phase: reading the dump: %.1f ms\n", since(timer));
     timer.restart();
     master.sortBy(0, false);
@@ -258,7 +259,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
 
     if (qEnvironmentVariableIsSet("BENCH_PHASES"))
-        phases(file.fileName(), form.ListView2->font());
+        phases(app::Form1Probe::workFolder(form), form.ListView2->font());
     form.DumpFinished = true;
     timer.restart();
     app::Form1Probe::ShowDump(form);

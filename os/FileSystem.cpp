@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +57,17 @@ int FileSystem::setAttr(const QString& path, uint32_t attributes)
 int FileSystem::listFolder(const QString& path, QStringList& names)
 {
     names.clear();
-    DIR* dir = ::opendir(native(path).constData());
-    if (!dir)
+    // Not through a link: a folder swapped for one after its check lists
+    // nothing, so nothing beyond it is deleted.
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         names.append(QFile::decodeName(entry->d_name));
@@ -85,6 +94,15 @@ bool IsPrivateFolder(const QString& path)
     if (path.isEmpty() || ::lstat(native(path).constData(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsRootFolder(const QString& path)
+{
+    struct stat st { };
+    struct stat root { };
+    if (::lstat(native(path).constData(), &st) != 0 || ::stat("/", &root) != 0)
+        return false;
+    return st.st_dev == root.st_dev && st.st_ino == root.st_ino;
 }
 
 uint32_t UserId()

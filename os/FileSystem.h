@@ -41,6 +41,10 @@ void SetFileSystem(FileSystem* replacement);
 // writable by nobody else.
 bool IsPrivateFolder(const QString& path);
 
+// True when the path names the root folder, however it is spelt ("//",
+// "/.", "/usr/..").
+bool IsRootFolder(const QString& path);
+
 // The user the program runs as.
 uint32_t UserId();
 

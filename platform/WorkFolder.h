@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <cstdint>
 
@@ -10,9 +11,10 @@ namespace platform {
 struct WorkFolder {
     // TempFolder: the parent, "/" and "Lorvane", without a final "/".
     QString path;
-    // False when the folder could not be made, or an existing one is not
-    // ours alone (a link, not a folder, another owner, writable by others):
-    // such a folder is never written into nor deleted.
+    // False when the folder could not be made, or is not ours alone (a link,
+    // not a folder, another owner, writable by others), or lies in a parent
+    // where another user may rename entries: such a folder is never written
+    // into nor deleted.
     bool usable = false;
 };
 
@@ -22,12 +24,23 @@ struct WorkFolder {
 // prepare in a folder everybody may write.
 QString TempParent();
 
-// Sets TempFolder and makes the folder (a step of the start-up).
+// Sets TempFolder and makes the folder (a step of the start-up). Nothing is
+// made in a parent that is refused.
 WorkFolder MakeWorkFolder();
 
+// True when the folder is usable and still as the start-up found it: its
+// parent lets no other user rename entries, and the folder itself is ours
+// alone and not a link. Checked on the folders as they stand now.
+bool IsWorkFolderSafe(const WorkFolder& folder);
+
+// Opens a file of the work folder after the checks above, made on the very
+// folder the file is opened in, and never through a link at the file's name.
+// False when the folder fails them or the file cannot be opened.
+bool OpenWorkFile(const WorkFolder& folder, const QString& name, QIODevice::OpenMode mode, QFile& file);
+
 // Deletes a folder tree depth first. -1: nothing done (empty path, a bare
-// name, the root, or no folder there); 0: all deleted; else the error number
-// of the step that failed, where the delete stopped.
+// name, the root however spelt, or no folder there); 0: all deleted; else the
+// error number of the step that failed, where the delete stopped.
 int32_t DeleteFolder(QString path);
 
 } // namespace platform

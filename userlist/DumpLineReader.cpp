@@ -14,10 +14,20 @@ bool DumpLineReader::openFile(const QString& path, QIODevice::OpenMode mode)
 {
     close();
     m_file.setFileName(path);
-    if (!m_file.open(mode))
-        return false;
-    m_chunk.resize(kChunkSize);
-    return true;
+    return opened(m_file.open(mode));
+}
+
+bool DumpLineReader::openFile(const platform::WorkFolder& folder, const QString& name, QIODevice::OpenMode mode)
+{
+    close();
+    return opened(platform::OpenWorkFile(folder, name, mode, m_file));
+}
+
+bool DumpLineReader::opened(bool success)
+{
+    if (success)
+        m_chunk.resize(kChunkSize);
+    return success;
 }
 
 void DumpLineReader::close()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WorkFolder.h"
+
 #include <QFile>
 
 #include <string>
@@ -18,6 +20,9 @@ public:
     // Opens for reading, or for reading and writing (creating a missing
     // file). False when the file cannot be opened.
     bool openFile(const QString& path, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+    // The same for the file of that name in the work folder, opened as
+    // platform::OpenWorkFile opens it.
+    bool openFile(const platform::WorkFolder& folder, const QString& name, QIODevice::OpenMode mode = QIODevice::ReadOnly);
     void close();
 
     // The next line, valid until the next call; false at the end of the file
@@ -25,6 +30,7 @@ public:
     bool next(std::string_view& line);
 
 private:
+    bool opened(bool success);
     bool fill();
 
     QFile m_file;

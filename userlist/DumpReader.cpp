@@ -56,12 +56,12 @@ struct LineCount {
     bool lastLineEmpty = true;
 };
 
-LineCount countLines(const QString& path)
+LineCount countLines(const platform::WorkFolder& folder, const QString& name)
 {
     LineCount count;
     DumpLineReader reader;
     // Opened for writing too, as a missing dump is then created empty.
-    if (!reader.openFile(path, QIODevice::ReadWrite))
+    if (!reader.openFile(folder, name, QIODevice::ReadWrite))
         return count;
     std::string_view line;
     while (reader.next(line)) {
@@ -78,9 +78,10 @@ double percentOf(qint64 done, qint64 total)
 
 } // namespace
 
-bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpHost& host, std::chrono::nanoseconds yieldEvery)
+bool ReadDumpEntries(const platform::WorkFolder& folder, const QString& name, platform::ListViewModel& master, DumpHost& host,
+    std::chrono::nanoseconds yieldEvery)
 {
-    const LineCount counted = countLines(path);
+    const LineCount counted = countLines(folder, name);
     if (counted.lines == 0 || counted.lastLineEmpty)
         return false;
     const qint64 L = counted.lines;
@@ -90,7 +91,7 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
 
     // Pass 2: a row for every messenger name, duplicates included.
     host.StatusText(QStringLiteral("Loading Entries"));
-    reader.openFile(path);
+    reader.openFile(folder, name);
     yielder.startPass();
     // Which lines hold computer names, so that pass 3 reads only those.
     std::vector<bool> computerLines;
@@ -123,7 +124,7 @@ bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpH
         nextAtAddress[static_cast<size_t>(row)] = first - 1;
         first = row + 1; // 0 is "none" in a fresh entry
     }
-    reader.openFile(path);
+    reader.openFile(folder, name);
     yielder.startPass();
     for (qint64 n = 0; reader.next(line); ++n) {
         host.Gauge(percentOf(n, L));

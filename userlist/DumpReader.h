@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListViewModel.h"
+#include "platform/WorkFolder.h"
 
 #include <QString>
 
@@ -26,7 +27,8 @@ inline constexpr int kUsernameColumn = 0;
 inline constexpr int kWorkstationColumn = 1;
 inline constexpr int kIPAddressColumn = 2;
 
-// Reads the dump file at path into the master rows: a counting pass, then a
+// Reads the dump file of that name in the work folder (each opening checks
+// the folder afresh, platform::OpenWorkFile) into the master rows: a counting pass, then a
 // row for every messenger name (pass 2), the computer name at each row's
 // address (pass 3), and the computers' own rows removed (pass 4). The gauge
 // is told its percent before every line and every row tested. Waiting window
@@ -34,9 +36,9 @@ inline constexpr int kIPAddressColumn = 2;
 // yieldEvery has passed (zero: before every line and every row).
 //
 // True when the master rows were built; false for an empty, missing or
-// unreadable file, or one whose last line is empty, and when the host asked
-// to stop.
-bool ReadDumpEntries(const QString& path, platform::ListViewModel& master, DumpHost& host,
+// unreadable file (a link in its place included), or one whose last line is
+// empty, and when the host asked to stop.
+bool ReadDumpEntries(const platform::WorkFolder& folder, const QString& name, platform::ListViewModel& master, DumpHost& host,
     std::chrono::nanoseconds yieldEvery = std::chrono::milliseconds(15));
 
 } // namespace userlist

@@ -20,10 +20,10 @@ bool isAsciiLetterOrDigit(QChar c)
 }
 
 // Creates the file, or empties an existing one, and writes it whole.
-bool writeCommandFile(const QString& path, const QByteArray& content)
+bool writeCommandFile(const platform::WorkFolder& folder, const QByteArray& content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file;
+    if (!platform::OpenWorkFile(folder, kCommandFileName, QIODevice::WriteOnly | QIODevice::Truncate, file))
         return false;
     const bool written = file.write(content) == content.size() && file.flush();
     file.close();
@@ -80,7 +80,7 @@ bool RunDump(const platform::WorkFolder& folder)
     // holds either would name another file, or another program, than ours.
     if (!fitsCommandLine(folder.path))
         return false;
-    if (!writeCommandFile(commandFile, CommandFileContent(trimmed, dumpFile)))
+    if (!writeCommandFile(folder, CommandFileContent(trimmed, dumpFile)))
         return false;
 
     const uint32_t processId = os::Shell(QLatin1Char('"') + commandFile + QLatin1Char('"'), os::SW_HIDE);

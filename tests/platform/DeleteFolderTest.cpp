@@ -45,6 +45,12 @@ public:
             return error;
         return FileSystem::getAttr(path, attributes);
     }
+    int setAttr(const QString& path, uint32_t attributes) override
+    {
+        if (int error = failWith(QStringLiteral("setAttr"), path))
+            return error;
+        return FileSystem::setAttr(path, attributes);
+    }
     int kill(const QString& path) override
     {
         if (int error = failWith(QStringLiteral("kill"), path))
@@ -79,7 +85,18 @@ TEST_P(DeleteFolderRefuses, ReturnsMinusOneAndTouchesNothing)
     const QString keep = sandbox.path(QStringLiteral("keep/file.txt"));
     touch(keep);
     const QString path = GetParam().path(sandbox);
+    // Some paths name the root: a delete that got past the refusal must
+    // change nothing there either, so every change fails and is noted.
+    FailingFileSystem fs;
+    QStringList attempted;
+    fs.failWith = [&](const QString& op, const QString& entry) {
+        if (op == QLatin1String("getAttr"))
+            return 0;
+        attempted << op + QLatin1Char(' ') + entry;
+        return EPERM;
+    };
     EXPECT_EQ(DeleteFolder(path), -1);
+    EXPECT_TRUE(attempted.isEmpty()) << attempted.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(exists(keep));
 }
 
@@ -89,6 +106,18 @@ INSTANTIATE_TEST_SUITE_P(Paths, DeleteFolderRefuses,
         RefusedCase { "bare_name", [](Sandbox&) { return QStringLiteral("keep"); } },
         RefusedCase { "root", [](Sandbox&) { return QStringLiteral("/"); } },
         RefusedCase { "root_with_blanks", [](Sandbox&) { return QStringLiteral("  /  "); } },
+        RefusedCase { "root_twice", [](Sandbox&) { return QStringLiteral("//"); } },
+        RefusedCase { "root_thrice", [](Sandbox&) { return QStringLiteral("///"); } },
+        RefusedCase { "root_twice_with_blanks", [](Sandbox&) { return QStringLiteral(" // "); } },
+        RefusedCase { "root_dot", [](Sandbox&) { return QStringLiteral("/."); } },
+        RefusedCase { "root_dot_slash", [](Sandbox&) { return QStringLiteral("/./"); } },
+        RefusedCase { "root_dot_dot", [](Sandbox&) { return QStringLiteral("/.."); } },
+        RefusedCase { "root_dot_dot_slash", [](Sandbox&) { return QStringLiteral("/../"); } },
+        RefusedCase { "root_dots_mixed", [](Sandbox&) { return QStringLiteral("/./../."); } },
+        RefusedCase { "a_folder_and_up_to_the_root",
+            [](Sandbox& s) {
+                return s.path(QStringLiteral("keep")) + QStringLiteral("/..").repeated(s.path().count(QLatin1Char('/')) + 1);
+            } },
         RefusedCase { "nothing_there", [](Sandbox& s) { return s.path(QStringLiteral("missing/folder")); } },
         RefusedCase { "a_file", [](Sandbox& s) { return s.path(QStringLiteral("keep/file.txt")); } },
         RefusedCase { "link_to_a_folder",

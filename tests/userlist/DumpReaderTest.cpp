@@ -45,7 +45,7 @@ class ReadDumpEntriesTest : public ::testing::Test {
 protected:
     QString write(const std::string& content) { return testsupport::writeFile(path, QByteArray::fromStdString(content)); }
 
-    bool read() { return ReadDumpEntries(path, master, host, std::chrono::nanoseconds(0)); }
+    bool read() { return ReadDumpEntries(folder, kName, master, host, std::chrono::nanoseconds(0)); }
 
     std::vector<Row> rows() const
     {
@@ -56,8 +56,10 @@ protected:
         return out;
     }
 
+    const QString kName = QStringLiteral("WINS.TXT");
     QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("WINS.TXT"));
+    platform::WorkFolder folder { dir.path(), true };
+    QString path = dir.filePath(kName);
     platform::ListViewModel master;
     RecordingHost host;
 };
@@ -80,8 +82,19 @@ TEST_F(ReadDumpEntriesTest, MissingFileIsCreatedEmptyAndIsAFailure)
 
 TEST_F(ReadDumpEntriesTest, FileInAMissingFolderIsAFailure)
 {
-    path = dir.filePath(QStringLiteral("gone/WINS.TXT"));
+    folder.path = dir.filePath(QStringLiteral("gone"));
     EXPECT_FALSE(read());
+}
+
+TEST_F(ReadDumpEntriesTest, ADumpThatIsALinkIsNotRead)
+{
+    QTemporaryDir elsewhere;
+    const QByteArray dump = QByteArray::fromStdString(dumpLine("JOHN", 3, "10.0.0.1"));
+    const QString outside = testsupport::writeFile(elsewhere.filePath(QStringLiteral("dump.txt")), dump);
+    QFile::link(outside, path);
+    EXPECT_FALSE(read());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(testsupport::readFile(outside), dump);
 }
 
 TEST_F(ReadDumpEntriesTest, LastLineEmptyIsAFailureWhateverComesBefore)
@@ -221,7 +234,7 @@ TEST_F(ReadDumpEntriesTest, RowsRemovedBeforeAYieldInThePassThatRemovesThem)
         platform::ListViewModel& m_rows;
     } watching(master);
     write(dumpLine("A", 3, "1") + dumpLine("PC", 3, "3") + dumpLine("PC", 0, "3"));
-    EXPECT_TRUE(ReadDumpEntries(path, master, watching, std::chrono::nanoseconds(0)));
+    EXPECT_TRUE(ReadDumpEntries(folder, kName, master, watching, std::chrono::nanoseconds(0)));
     EXPECT_EQ(watching.counts, (std::vector<int> { 2, 1 }));
 }
 

@@ -239,6 +239,16 @@ TEST_F(Run, AFolderThatIsNotOursAloneTakesNoFiles)
     EXPECT_EQ(toolArguments(), QByteArray());
 }
 
+TEST_F(Run, ACommandFileThatIsALinkIsNotWrittenThroughAndNothingRuns)
+{
+    const QString outside = sandbox.writeFile(QStringLiteral("outside.txt"), "precious");
+    QFile::link(outside, file(QStringLiteral("winscmd.cmd")));
+    store(QStringLiteral("demo"));
+    EXPECT_FALSE(userlist::RunDump(folder));
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("precious"));
+    EXPECT_EQ(toolArguments(), QByteArray());
+}
+
 TEST_F(Run, NoInterpreterMeansNoStart)
 {
     QFile::remove(programFolder + QStringLiteral("/lorvane-cmd"));
