@@ -1,5 +1,7 @@
 #include "platform/ListView.h"
 
+#include "platform/OnScreen.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -124,8 +126,10 @@ ListItem ListView::SelectedItem() const
 void ListView::Refresh()
 {
     m_model->flush();
-    viewport()->update();
-    header()->viewport()->update();
+    // Painted now, with its header and rows, and on the screen when this
+    // returns: a handler run inside a yield of a trace shows its list before
+    // the next echo blocks the window.
+    PaintOnScreen(*this);
 }
 
 int ListView::fittedWidth(int column)

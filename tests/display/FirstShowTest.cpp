@@ -2,7 +2,9 @@
 // the screen as it stands, with "Initialising", every control and the gauge.
 #include "FormOnScreen.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QWindow>
 
 namespace {
 
@@ -47,3 +49,22 @@ INSTANTIATE_TEST_SUITE_P(Display, FirstShow, testing::Values(Look { "bare", fals
     [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A window that the server never exposes (here: started minimised under a
+// window manager) holds start-up for a few seconds at most: the dump runs.
+class NeverExposed : public testsupport::FormOnScreen { };
+
+TEST_F(NeverExposed, TheFirstDumpRunsAllTheSame)
+{
+    ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
+    const QString ran = sandbox.path(QStringLiteral("dump-ran"));
+    setDumpTool("touch '" + ran.toLocal8Bit() + "'\n");
+    bool exposed = true;
+    dialogs.onPrompt = [&] { exposed = form.windowHandle()->isExposed(); };
+    dialogs.answerNextPrompt(QStringLiteral("demo"));
+    form.setWindowState(Qt::WindowMinimized);
+    form.Show();
+
+    EXPECT_FALSE(exposed) << "the window was shown after all: this test no longer tries what it names";
+    EXPECT_TRUE(QFile::exists(ran));
+}
