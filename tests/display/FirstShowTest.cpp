@@ -8,13 +8,7 @@
 
 namespace {
 
-struct Look {
-    const char* name;
-    bool windowManager;
-    friend void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
-};
-
-class FirstShow : public testsupport::FormOnScreen, public testing::WithParamInterface<Look> { };
+class FirstShow : public testsupport::FormOnScreen, public testing::WithParamInterface<testsupport::WindowManagerCase> { };
 
 TEST_P(FirstShow, TheWindowIsOnScreenWithInitialisingWhileTheFirstDumpRuns)
 {
@@ -45,8 +39,7 @@ TEST_P(FirstShow, TheWindowIsOnScreenWithInitialisingWhileTheFirstDumpRuns)
     EXPECT_TRUE(showsAsPainted(screen.copy(window), expected, QStringLiteral("window")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, FirstShow, testing::Values(Look { "bare", false }, Look { "openbox", true }),
-    [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Display, FirstShow, testsupport::kBareAndOpenbox, testsupport::WindowManagerCaseName);
 
 } // namespace
 

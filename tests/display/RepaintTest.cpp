@@ -12,31 +12,22 @@ using app::Form1Probe;
 
 namespace {
 
-QByteArray dumpLine(const char* name, int type, const char* address)
-{
-    const QByteArray padded = QByteArray(name).leftJustified(15, ' ');
-    return "1,\"" + padded + "\"," + QByteArray::number(type) + ",1,1,0,0,0,1,1,64," + address + ",WINS01\r\n";
-}
-
-class Repaint : public testsupport::FormOnScreen {
+class Repaint : public testsupport::FormOnScreen, public testing::WithParamInterface<testsupport::WindowManagerCase> {
 protected:
     void SetUp() override
     {
         FormOnScreen::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        const QString dump = sandbox.writeFile(QStringLiteral("dump.txt"),
-            "WINS database\r\n" + dumpLine("ALICE", 3, "127.0.0.3") + dumpLine("WS-C", 0, "127.0.0.3")
-                + dumpLine("BOB", 3, "127.0.0.1") + dumpLine("WS-A", 0, "127.0.0.1") + dumpLine("CAROL", 3, "127.0.0.2")
-                + dumpLine("WS-B", 0, "127.0.0.2"));
-        setDumpTool("cat '" + dump.toLocal8Bit() + "'\n");
-        dialogs.answerNextPrompt(QStringLiteral("demo"));
-        form.Show();
+        if (GetParam().windowManager) {
+            ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
+        }
+        showWithThreeUsers();
         ASSERT_EQ(form.ListView2->ListItems().Count(), 3);
     }
 };
 
-TEST_F(Repaint, ASearchShowsItsListBeforeTheHandlerReturns)
+TEST_P(Repaint, ASearchShowsItsListBeforeTheHandlerReturns)
 {
     // No event is handled between the key release and the screenshot.
     form.Text2->setText(QStringLiteral("WS-B"));
@@ -45,7 +36,7 @@ TEST_F(Repaint, ASearchShowsItsListBeforeTheHandlerReturns)
     EXPECT_TRUE(showsAsPainted(onScreen(*form.ListView2), painted(*form.ListView2), QStringLiteral("user list")));
 }
 
-TEST_F(Repaint, AYieldLeavesTheWindowOnScreenAsItStands)
+TEST_P(Repaint, AYieldLeavesTheWindowOnScreenAsItStands)
 {
     // What a load changes between two yields: the status, the gauge and the
     // rows of the list (here added without a repaint of their own).
@@ -60,5 +51,7 @@ TEST_F(Repaint, AYieldLeavesTheWindowOnScreenAsItStands)
     EXPECT_TRUE(showsAsPainted(server().screenshot().copy(window), form.grab().toImage().convertToFormat(QImage::Format_RGB32),
         QStringLiteral("window")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, Repaint, testsupport::kBareAndOpenbox, testsupport::WindowManagerCaseName);
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "Form1Probe.h"
 #include "FormOnScreen.h"
 #include "ScriptedEcho.h"
-#include "app/Twips.h"
 
 #include <QHeaderView>
 #include <QTest>
@@ -14,19 +13,7 @@ using app::Form1Probe;
 
 namespace {
 
-QByteArray dumpLine(const char* name, int type, const char* address)
-{
-    const QByteArray padded = QByteArray(name).leftJustified(15, ' ');
-    return "1,\"" + padded + "\"," + QByteArray::number(type) + ",1,1,0,0,0,1,1,64," + address + ",WINS01\r\n";
-}
-
-struct Look {
-    const char* name;
-    bool windowManager;
-    friend void PrintTo(const Look& look, std::ostream* os) { *os << look.name; }
-};
-
-class TraceOnScreen : public testsupport::FormOnScreen, public testing::WithParamInterface<Look> {
+class TraceOnScreen : public testsupport::FormOnScreen, public testing::WithParamInterface<testsupport::WindowManagerCase> {
 protected:
     void SetUp() override
     {
@@ -36,15 +23,7 @@ protected:
         if (GetParam().windowManager) {
             ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
         }
-        // Loopback addresses only: nothing here may reach another host, even
-        // if the scripted service were not used.
-        const QString dump = sandbox.writeFile(QStringLiteral("dump.txt"),
-            "WINS database\r\n" + dumpLine("ALICE", 3, "127.0.0.3") + dumpLine("WS-C", 0, "127.0.0.3")
-                + dumpLine("BOB", 3, "127.0.0.1") + dumpLine("WS-A", 0, "127.0.0.1") + dumpLine("CAROL", 3, "127.0.0.2")
-                + dumpLine("WS-B", 0, "127.0.0.2"));
-        setDumpTool("cat '" + dump.toLocal8Bit() + "'\n");
-        dialogs.answerNextPrompt(QStringLiteral("demo"));
-        form.Show();
+        showWithThreeUsers();
         ASSERT_EQ(form.ListView2->ListItems().Count(), 3);
 
         echo = std::make_shared<testsupport::ScriptedEcho>();
@@ -116,7 +95,6 @@ TEST_P(TraceOnScreen, AColumnClickInAYieldIsOnScreenBeforeTheNextEchoEnds)
     EXPECT_EQ(form.ListView2->ListItems().Item(1).Text(), QStringLiteral("BOB"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, TraceOnScreen, testing::Values(Look { "bare", false }, Look { "openbox", true }),
-    [](const testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Display, TraceOnScreen, testsupport::kBareAndOpenbox, testsupport::WindowManagerCaseName);
 
 } // namespace

@@ -25,6 +25,22 @@ void FormOnScreen::setDumpTool(const QByteArray& body)
     sandbox.writeScript(QStringLiteral("program/winsdmp"), body);
 }
 
+void FormOnScreen::showWithThreeUsers()
+{
+    const auto line = [](const char* name, int type, const char* address) {
+        const QByteArray padded = QByteArray(name).leftJustified(15, ' ');
+        return "1,\"" + padded + "\"," + QByteArray::number(type) + ",1,1,0,0,0,1,1,64," + address + ",WINS01\r\n";
+    };
+    // Loopback addresses only: nothing a test does with a row may reach
+    // another host.
+    const QString dump = sandbox.writeFile(QStringLiteral("dump.txt"),
+        "WINS database\r\n" + line("ALICE", 3, "127.0.0.3") + line("WS-C", 0, "127.0.0.3") + line("BOB", 3, "127.0.0.1")
+            + line("WS-A", 0, "127.0.0.1") + line("CAROL", 3, "127.0.0.2") + line("WS-B", 0, "127.0.0.2"));
+    setDumpTool("cat '" + dump.toLocal8Bit() + "'\n");
+    dialogs.answerNextPrompt(QStringLiteral("demo"));
+    form.Show();
+}
+
 QRect FormOnScreen::onScreenRect(const QWidget& control) const
 {
     const QRect window = server().windowArea(form.winId());

@@ -8,7 +8,21 @@
 #include <QImage>
 #include <QString>
 
+#include <string>
+
 namespace testsupport {
+
+// A test's run with or without a window manager.
+struct WindowManagerCase {
+    const char* name;
+    bool windowManager;
+    friend void PrintTo(const WindowManagerCase& c, std::ostream* os) { *os << c.name; }
+};
+inline std::string WindowManagerCaseName(const testing::TestParamInfo<WindowManagerCase>& info)
+{
+    return info.param.name;
+}
+inline const auto kBareAndOpenbox = testing::Values(WindowManagerCase { "bare", false }, WindowManagerCase { "openbox", true });
 
 // The main window on the test program's own X server, with a dump tool of
 // the test's making: compares what the server shows of a control with what
@@ -20,6 +34,9 @@ protected:
 
     // The dump tool that every load runs: a shell script with this body.
     void setDumpTool(const QByteArray& body);
+    // Shows the window, loaded with three users at loopback addresses
+    // (ALICE at WS-C, BOB at WS-A, CAROL at WS-B), sorted by user name.
+    void showWithThreeUsers();
 
     // A control's rectangle on the screen, as the server places the window.
     QRect onScreenRect(const QWidget& control) const;
