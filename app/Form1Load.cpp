@@ -4,10 +4,10 @@
 #include "app/GaugeMark.h"
 #include "app/Twips.h"
 #include "os/Dialogs.h"
+#include "platform/OnScreen.h"
 #include "userlist/DumpReader.h"
 #include "userlist/DumpRunner.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 namespace app {
@@ -62,7 +62,7 @@ public:
 
     bool Yield() override
     {
-        QCoreApplication::processEvents();
+        platform::DoEvents();
         return !m_form.m_closed;
     }
 
@@ -92,12 +92,13 @@ void Form1::LoadEntries()
             list->ColumnHeaders().Add(QString::fromLatin1(caption), 0);
         list->SetReportView();
     }
-    show();
-    repaint();
+    // On the screen before the dump run blocks the window for its whole
+    // length: with the status and the gauge, not a black or stale window.
+    platform::ShowOnScreen(*this);
 
     DumpFinished = false;
     cmdShell_Click();
-    repaint();
+    platform::PaintOnScreen(*this);
     ShowDump();
 }
 
@@ -121,7 +122,7 @@ void Form1::ShowDump()
     LV_AutoSizeColumn(*ListView1);
     Label4->setText(QStringLiteral("Ready"));
     host.Gauge(0);
-    repaint();
+    platform::PaintOnScreen(*this);
     Text1_KeyUp(0, 0);
     Label5->setText(QString::number(ListView1->ListItems().Count()) + QStringLiteral(" entries"));
 }

@@ -2,11 +2,11 @@
 #include "app/Form1.h"
 
 #include "app/Twips.h"
+#include "platform/OnScreen.h"
 #include "tools/ConsoleLaunch.h"
 #include "tools/EchoService.h"
 #include "tools/ModTrace.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -15,8 +15,9 @@ namespace app {
 tools::ModTrace& Form1::Trace()
 {
     if (!m_trace) {
-        m_echoService = std::make_shared<tools::SystemEchoService>();
-        m_trace = std::make_shared<tools::ModTrace>(*lvwTrace, *m_echoService, [] { QCoreApplication::processEvents(); });
+        if (!m_echoService)
+            m_echoService = std::make_shared<tools::SystemEchoService>();
+        m_trace = std::make_shared<tools::ModTrace>(*lvwTrace, *m_echoService, [] { platform::DoEvents(); });
     }
     return *m_trace;
 }

@@ -1,5 +1,7 @@
 #include "app/PictureBox.h"
 
+#include "platform/OnScreen.h"
+
 #include <QPainter>
 
 namespace app {
@@ -31,7 +33,7 @@ void PictureBox::Refresh()
 {
     // Now, not at the next turn of the event loop: the load that draws the
     // gauge yields to the loop only between its steps.
-    repaint();
+    platform::PaintOnScreen(*this);
 }
 
 void PictureBox::paintEvent(QPaintEvent*)

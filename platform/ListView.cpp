@@ -1,5 +1,7 @@
 #include "platform/ListView.h"
 
+#include "platform/OnScreen.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -100,6 +102,15 @@ ListView::ListView(QWidget* parent)
     header()->setDefaultSectionSize(0);
     header()->hide();
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) { emit ColumnClick(section + 1); });
+    // A new order or number of rows is laid out only when the rows are
+    // painted next; the view itself merely starts a timer for it. Asking for
+    // that paint at once lets the next yield show the change, instead of the
+    // yield after it, a whole echo of a trace later.
+    const auto paintSoon = [this] { viewport()->update(); };
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, paintSoon);
+    connect(m_model, &QAbstractItemModel::modelReset, this, paintSoon);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, paintSoon);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, paintSoon);
 }
 
 void ListView::SetReportView()
@@ -125,8 +136,10 @@ ListItem ListView::SelectedItem() const
 void ListView::Refresh()
 {
     m_model->flush();
-    viewport()->update();
-    header()->viewport()->update();
+    // Painted now, with its header and rows, and on the screen when this
+    // returns: a handler run inside a yield of a trace shows its list before
+    // the next echo blocks the window.
+    PaintOnScreen(*this);
 }
 
 int ListView::fittedWidth(int column)

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git clang-format
-  qt6-base-dev libgl-dev libgtest-dev
+  qt6-base-dev libgl-dev libgtest-dev libxcb1-dev
   fonts-wine fonts-liberation2
   xvfb xauth x11-utils imagemagick
   libqt6gui6 x11-apps openbox

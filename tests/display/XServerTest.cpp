@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
+
 namespace {
 
 // A window in four coloured quarters, so that a picture shifted, mirrored or
@@ -73,19 +76,21 @@ INSTANTIATE_TEST_SUITE_P(Display, Screenshot, testing::Values(Case { "bare", fal
 
 TEST(XServerHelper, EndsItsServerWhenItGoes)
 {
-    QString display;
+    pid_t server = -1;
     {
         testsupport::XServer own(QSize(320, 200));
         if (own.xvfbMissing())
             GTEST_SKIP() << own.failure().toStdString();
         ASSERT_TRUE(own.running()) << own.failure().toStdString();
-        display = own.display();
+        server = own.serverProcess();
+        ASSERT_GT(server, 0);
         EXPECT_EQ(own.screenshot().size(), QSize(320, 200));
     }
-    // No server answers on that display any more.
-    const testsupport::ProgramResult probe
-        = testsupport::RunProgram(QStringLiteral("xprop"), { QStringLiteral("-display"), display, QStringLiteral("-root") });
-    EXPECT_NE(probe.exitCode, 0);
+    // Ended and waited for: no such process any more. (Its display number may
+    // already serve another test's server.)
+    errno = 0;
+    EXPECT_EQ(kill(server, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/Form1.h"
+#include "tools/EchoService.h"
+
+#include <memory>
 
 namespace app {
 
@@ -30,6 +33,8 @@ struct Form1Probe {
     static void mnuTrace_Click(Form1& f) { f.mnuTrace_Click(); }
     static void mnuTelnet_Click(Form1& f) { f.mnuTelnet_Click(); }
     static void mnuSendMess_Click(Form1& f) { f.mnuSendMess_Click(); }
+    // The echo service of the window's traces, before its first trace.
+    static void setEchoService(Form1& f, std::shared_ptr<tools::EchoService> service) { f.m_echoService = std::move(service); }
     static bool ended(const Form1& f) { return f.m_ended; }
     static const platform::WorkFolder& workFolder(const Form1& f) { return f.m_workFolder; }
     static void setWorkFolder(Form1& f, const platform::WorkFolder& folder) { f.m_workFolder = folder; }

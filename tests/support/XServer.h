@@ -38,6 +38,7 @@ public:
     const QString& failure() const { return m_failure; }
 
     const QString& display() const { return m_display; } // ":N"
+    pid_t serverProcess() const { return m_xvfb ? m_xvfb->pid() : -1; }
     QSize screenSize() const { return m_screen; }
     // NAME=value entries that put a program on this server (DISPLAY and Qt's
     // xcb platform), for ChildProcess::start and RunProgram.

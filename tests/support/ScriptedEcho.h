@@ -53,6 +53,9 @@ public:
     QStringList log;
     std::vector<Request> requests;
     std::function<void()> onSend; // runs inside each echo call
+    // How long an echo without a reply blocks the caller, as a real one does
+    // for its whole time-out (which tests shorten here, not in the caller).
+    uint32_t missBlocksMs = 0;
 
     int WSAStartup(uint16_t version, os::WSADATA* data) override;
     int WSACleanup() override;

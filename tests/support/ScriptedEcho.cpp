@@ -1,6 +1,8 @@
 #include "ScriptedEcho.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace testsupport {
 
@@ -40,6 +42,8 @@ uint32_t ScriptedEcho::IcmpSendEcho(os::HANDLE IcmpHandle, uint32_t DestinationA
     std::memcpy(ReplyBuffer, &reply, sizeof(reply));
     if (onSend)
         onSend();
+    if (echo.replies == 0 && missBlocksMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(missBlocksMs));
     return echo.replies;
 }
 
