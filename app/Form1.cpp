@@ -219,7 +219,9 @@ void Form1::SetWidth(int twips)
     // nothing; the size itself is set, here and on the display, even where
     // the toolkit believes it holds already.
     resize(client);
-    if (QWindow* window = windowHandle())
+    // Only a window on the display can have been resized from outside; one
+    // not shown yet keeps the state it is to be shown in (minimised, say).
+    if (QWindow* window = windowHandle(); window != nullptr && isVisible())
         window->resize(client);
 }
 
