@@ -1,5 +1,7 @@
 #include "os/RegistryFile.h"
 
+#include "os/RegistryKeyPath.h"
+
 namespace os {
 namespace {
 
@@ -80,18 +82,18 @@ QByteArray RegistryDocument::serialize() const
     return EncodeRegistryText(m_text, m_encoding);
 }
 
-// One pass over the text, which looks into no value: keys are found through
-// a hash table and values only when asked for, so the pass stays linear
-// however many keys and values the file holds.
+// One pass over the text that decodes nothing: section lines are only
+// marked, and keys and values are looked for when asked for, each in one
+// more pass. Every step stays linear in the file's size, whatever its shape.
 void RegistryDocument::index()
 {
-    m_keys.clear();
-    m_children.clear();
+    m_sections.clear();
+    m_joinedPaths.clear();
     m_hasHeader = false;
     m_lineBreak = "\n";
     m_contentEnd = 0;
     bool blank = true;
-    int section = -1;
+    Section* section = nullptr;
     QByteArray joined;
     for (qsizetype pos = 0; pos < m_text.size();) {
         const LogicalLine line = logicalLineAt(m_text, pos, joined);
@@ -114,28 +116,54 @@ void RegistryDocument::index()
         if (line.text.startsWith(';'))
             continue;
         if (line.text.startsWith('[')) {
-            if (section >= 0)
-                m_keys[section].sections.back().end = line.first.begin;
-            section = -1;
-            if (const auto parts = ReadSectionLine(line.text)) {
-                section = makeNode(*parts);
-                m_keys[section].insertAt = pos;
-                m_keys[section].sections.push_back({ pos, m_text.size() });
+            if (section)
+                section->bodyEnd = line.first.begin;
+            section = nullptr;
+            if (auto path = ReadSectionLine(line.text)) {
+                if (line.last.begin != line.first.begin) {
+                    m_joinedPaths.push_back(path->toByteArray());
+                    path = m_joinedPaths.back();
+                }
+                section = &m_sections.emplace_back(Section { *path, pos, m_text.size(), pos });
             }
             continue;
         }
-        if (section >= 0)
-            m_keys[section].insertAt = pos;
+        if (section)
+            section->insertAt = pos;
     }
     m_canChange = m_reversible && (m_hasHeader || blank);
 }
 
-std::optional<RegistryDocument::StoredValue> RegistryDocument::findStored(int node, const QString& name) const
+RegistryDocument::KeyMatch RegistryDocument::match(const QStringList& parts) const
+{
+    const RegistryKeyPath wanted(parts);
+    KeyMatch found;
+    for (int i = 0; i < static_cast<int>(m_sections.size()); ++i) {
+        const RegistryKeyPath::Shared shared = wanted.shared(m_sections[i].path);
+        // The first section to hold k parts is also the first to hold fewer.
+        for (; found.depth < shared.parts; ++found.depth)
+            found.firstWith.push_back(i);
+        if (shared.whole)
+            found.own.push_back(i);
+    }
+    return found;
+}
+
+QString RegistryDocument::spelled(const KeyMatch& match, int parts) const
+{
+    QStringList spelling;
+    for (int k = 0; k < parts; ++k)
+        spelling.append(SectionPathPart(m_sections[match.firstWith[k]].path, k));
+    return spelling.join(QLatin1Char('\\'));
+}
+
+std::optional<RegistryDocument::StoredValue> RegistryDocument::findStored(const KeyMatch& match, const QString& name) const
 {
     std::optional<StoredValue> found;
     QByteArray joined;
-    for (const Span& span : m_keys[node].sections) {
-        for (qsizetype pos = span.begin; pos < span.end;) {
+    for (const int index : match.own) {
+        const Section& section = m_sections[index];
+        for (qsizetype pos = section.bodyBegin; pos < section.bodyEnd;) {
             const LogicalLine line = logicalLineAt(m_text, pos, joined);
             pos = line.last.end;
             if (line.text.isEmpty() || line.text.startsWith(';'))
@@ -152,42 +180,6 @@ std::optional<RegistryDocument::StoredValue> RegistryDocument::findStored(int no
         }
     }
     return found;
-}
-
-int RegistryDocument::findNode(const QStringList& parts) const
-{
-    int node = -1;
-    for (const QString& part : parts) {
-        node = m_children.value(Name { node, part.toCaseFolded() }, -1);
-        if (node < 0)
-            return -1;
-    }
-    return node;
-}
-
-int RegistryDocument::makeNode(const QStringList& parts)
-{
-    int node = -1;
-    for (const QString& part : parts) {
-        const Name name { node, part.toCaseFolded() };
-        const auto found = m_children.constFind(name);
-        if (found != m_children.cend()) {
-            node = *found;
-            continue;
-        }
-        m_keys.push_back({ part, node, -1, {} });
-        node = static_cast<int>(m_keys.size() - 1);
-        m_children.insert(name, node);
-    }
-    return node;
-}
-
-QString RegistryDocument::pathOf(int node) const
-{
-    QStringList parts;
-    for (; node >= 0; node = m_keys[node].parent)
-        parts.prepend(m_keys[node].name);
-    return parts.join(QLatin1Char('\\'));
 }
 
 void RegistryDocument::insertLines(qsizetype at, QByteArray lines)
@@ -207,18 +199,16 @@ void RegistryDocument::insertLines(qsizetype at, QByteArray lines)
 
 std::optional<QString> RegistryDocument::findKey(const QString& path) const
 {
-    const int node = findNode(RegistryPathParts(path));
-    if (node < 0)
+    const QStringList parts = RegistryPathParts(path);
+    const KeyMatch found = match(parts);
+    if (parts.isEmpty() || found.depth < parts.size())
         return std::nullopt;
-    return pathOf(node);
+    return spelled(found, found.depth);
 }
 
 std::optional<RegistryValue> RegistryDocument::findValue(const QString& keyPath, const QString& name) const
 {
-    const int node = findNode(RegistryPathParts(keyPath));
-    if (node < 0)
-        return std::nullopt;
-    const auto found = findStored(node, name);
+    const auto found = findStored(match(RegistryPathParts(keyPath)), name);
     if (!found)
         return std::nullopt;
     return found->value;
@@ -227,27 +217,22 @@ std::optional<RegistryValue> RegistryDocument::findValue(const QString& keyPath,
 bool RegistryDocument::createKey(const QString& path)
 {
     const QStringList parts = RegistryPathParts(path);
-    if (!m_canChange || parts.isEmpty() || findNode(parts) >= 0)
+    if (!m_canChange || parts.isEmpty())
+        return false;
+    KeyMatch found = match(parts);
+    if (found.depth == parts.size())
         return false;
     if (!m_hasHeader) {
         // An empty file: it starts as a new one.
         m_text = "REGEDIT4\n\n";
         index();
     }
-    int node = -1;
-    qsizetype known = 0;
-    for (; known < parts.size(); ++known) {
-        const int child = m_children.value(Name { node, parts.at(known).toCaseFolded() }, -1);
-        if (child < 0)
-            break;
-        node = child;
-    }
     // A key found in another letter case keeps its own spelling.
-    QString spelled = pathOf(node);
+    QString spelling = spelled(found, found.depth);
     QByteArray lines;
-    for (qsizetype i = known; i < parts.size(); ++i) {
-        spelled = spelled.isEmpty() ? parts.at(i) : spelled + QLatin1Char('\\') + parts.at(i);
-        lines += m_lineBreak + '[' + spelled.toUtf8() + ']' + m_lineBreak;
+    for (qsizetype i = found.depth; i < parts.size(); ++i) {
+        spelling = spelling.isEmpty() ? parts.at(i) : spelling + QLatin1Char('\\') + parts.at(i);
+        lines += m_lineBreak + '[' + spelling.toUtf8() + ']' + m_lineBreak;
     }
     insertLines(m_contentEnd, lines);
     index();
@@ -256,22 +241,22 @@ bool RegistryDocument::createKey(const QString& path)
 
 void RegistryDocument::setValue(const QString& keyPath, const QString& name, uint32_t type, const QByteArray& data)
 {
-    const int node = m_canChange ? findNode(RegistryPathParts(keyPath)) : -1;
-    if (node < 0)
+    const QStringList parts = RegistryPathParts(keyPath);
+    const KeyMatch found = match(parts);
+    if (!m_canChange || parts.isEmpty() || found.depth < parts.size())
         return;
-    if (const auto found = findStored(node, name)) {
+    if (const auto old = findStored(found, name)) {
         // The line keeps everything before its data: its indent, the name as
         // spelled there and the blanks around "=".
-        const StoredValue& old = *found;
         const QByteArray prefix
-            = old.dataBegin >= 0 ? m_text.mid(old.begin, old.dataBegin - old.begin) : ValueLinePrefix(old.value.name);
-        m_text.replace(old.begin, old.end - old.begin, ValueLineText(prefix, type, data, m_lineBreak));
+            = old->dataBegin >= 0 ? m_text.mid(old->begin, old->dataBegin - old->begin) : ValueLinePrefix(old->value.name);
+        m_text.replace(old->begin, old->end - old->begin, ValueLineText(prefix, type, data, m_lineBreak));
     } else {
         const QByteArray line = ValueLineText(ValueLinePrefix(name), type, data, m_lineBreak) + m_lineBreak;
-        if (m_keys[node].insertAt >= 0)
-            insertLines(m_keys[node].insertAt, line);
+        if (!found.own.empty())
+            insertLines(m_sections[found.own.back()].insertAt, line);
         else
-            insertLines(m_contentEnd, m_lineBreak + '[' + pathOf(node).toUtf8() + ']' + m_lineBreak + line);
+            insertLines(m_contentEnd, m_lineBreak + '[' + spelled(found, found.depth).toUtf8() + ']' + m_lineBreak + line);
     }
     index();
 }

@@ -4,10 +4,10 @@
 #include "os/RegistryText.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -57,27 +57,21 @@ public:
     void setValue(const QString& keyPath, const QString& name, uint32_t type, const QByteArray& data);
 
 private:
-    // The lines of one section behind its section line, as offsets into the
-    // text.
-    struct Span {
-        qsizetype begin = 0;
-        qsizetype end = 0;
+    // A usable section line and the lines behind it, up to the next section
+    // line, as offsets into the text.
+    struct Section {
+        QByteArrayView path; // into the text, or into m_joinedPaths
+        qsizetype bodyBegin = 0;
+        qsizetype bodyEnd = 0;
+        // Where a value added to the key goes: behind the last line of the
+        // section that is neither blank nor a comment.
+        qsizetype insertAt = 0;
     };
-    // Keys form a tree; a key is found by its parent and its folded name.
-    struct Key {
-        QString name;
-        int parent = -1;
-        // Where a value added to the key goes: behind the last line of its
-        // last section that is neither blank nor a comment. -1 when the key
-        // has no section of its own.
-        qsizetype insertAt = -1;
-        std::vector<Span> sections;
-    };
-    struct Name {
-        int parent = -1;
-        QString folded;
-        bool operator==(const Name& other) const = default;
-        friend size_t qHash(const Name& name, size_t seed) { return qHashMulti(seed, name.parent, name.folded); }
+    // What the file holds of a key path.
+    struct KeyMatch {
+        int depth = 0; // leading parts of the path that the file holds
+        std::vector<int> firstWith; // [k]: the first section holding k + 1 parts of it
+        std::vector<int> own; // the key's own sections, in the file's order
     };
     struct StoredValue {
         RegistryValue value;
@@ -86,12 +80,13 @@ private:
         qsizetype dataBegin = -1; // where its data starts; -1 when not on the first line
     };
 
-    // Values are parsed only in the sections of the key asked about.
-    std::optional<StoredValue> findStored(int node, const QString& name) const;
     void index();
-    int findNode(const QStringList& parts) const;
-    int makeNode(const QStringList& parts);
-    QString pathOf(int node) const;
+    KeyMatch match(const QStringList& parts) const;
+    // The first parts of a matched path as the file spells them: each as the
+    // first section that holds it does.
+    QString spelled(const KeyMatch& match, int parts) const;
+    // Values are parsed only in the sections of the key asked about.
+    std::optional<StoredValue> findStored(const KeyMatch& match, const QString& name) const;
     void insertLines(qsizetype at, QByteArray lines);
 
     QByteArray m_text;
@@ -101,8 +96,10 @@ private:
     bool m_hasHeader = false;
     QByteArray m_lineBreak = "\n";
     qsizetype m_contentEnd = 0; // behind the last line that is not blank
-    std::vector<Key> m_keys;
-    QHash<Name, int> m_children;
+    std::vector<Section> m_sections;
+    // Section lines joined from continued lines, which the text does not
+    // hold as one piece.
+    std::deque<QByteArray> m_joinedPaths;
 };
 
 } // namespace os

@@ -164,14 +164,14 @@ bool IsRegistryHeader(QByteArrayView line)
     return line == "REGEDIT4" || line == "Windows Registry Editor Version 5.00";
 }
 
-std::optional<QStringList> ReadSectionLine(QByteArrayView line)
+std::optional<QByteArrayView> ReadSectionLine(QByteArrayView line)
 {
     if (!line.startsWith('[') || !line.endsWith(']') || line.startsWith("[-"))
         return std::nullopt;
     const QByteArrayView path = line.sliced(1, line.size() - 2);
     if (path.isEmpty() || path.indexOf("\\\\") >= 0 || path.startsWith('\\') || path.endsWith('\\'))
         return std::nullopt;
-    return TextFromUtf8(path).split(QLatin1Char('\\'));
+    return path;
 }
 
 std::optional<RegistryValueLine> ReadValueLine(QByteArrayView line)

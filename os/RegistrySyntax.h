@@ -24,10 +24,10 @@ inline constexpr uint32_t REG_MULTI_SZ = 7;
 // the same syntax.
 bool IsRegistryHeader(QByteArrayView line);
 
-// The key path of a section line "[HKEY_...\...]"; nothing for a line that is
-// no usable section, "[-...]" included: it deletes a key on import, and a
-// stored file has nothing to delete.
-std::optional<QStringList> ReadSectionLine(QByteArrayView line);
+// The key path of a section line "[HKEY_...\...]", as it stands in the line;
+// nothing for a line that is no usable section, "[-...]" included: it
+// deletes a key on import, and a stored file has nothing to delete.
+std::optional<QByteArrayView> ReadSectionLine(QByteArrayView line);
 
 struct RegistryValueLine {
     QString name; // empty for the key's default value ("@")

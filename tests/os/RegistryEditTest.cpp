@@ -158,6 +158,56 @@ INSTANTIATE_TEST_SUITE_P(Registry, Edits,
             "[HKEY_CURRENT_USER\\software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"new\"\n\n" }),
     [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
+struct Lookup {
+    const char* label;
+    QByteArray sections; // the file after its header
+    const char* key; // below HKEY_CURRENT_USER
+    bool opens;
+    QByteArray value; // its WINSServer
+    friend void PrintTo(const Lookup& row, std::ostream* out) { *out << row.label; }
+};
+
+class Lookups : public testing::TestWithParam<Lookup> {
+protected:
+    Sandbox sandbox;
+};
+
+TEST_P(Lookups, FindAKeyByItsWholePartsInAnyLetterCase)
+{
+    const Lookup& row = GetParam();
+    testsupport::writeFile(os::RegistryFilePath(), "REGEDIT4\n" + row.sections);
+    const QString key = QString::fromUtf8(row.key);
+    os::HKEY handle = 0;
+    EXPECT_EQ(os::RegOpenKeyA(os::HKEY_CURRENT_USER, key, &handle) == os::ERROR_SUCCESS, row.opens);
+    os::RegCloseKey(handle);
+    EXPECT_EQ(fetch(key, kName), row.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, Lookups,
+    testing::Values(Lookup { "other letter case", "[hkey_current_user\\SOFTWARE\\quorvel]\n\"winsserver\"=\"a\"\n",
+                        "Software\\Quorvel", true, "a" },
+        Lookup { "other letter case beyond ASCII", "[HKEY_CURRENT_USER\\Software\\M\xc3\xbcller]\n\"WINSServer\"=\"m\"\n",
+            "SOFTWARE\\M\xc3\x9cLLER", true, "m" },
+        Lookup { "a sign that folds to ASCII",
+            "[HKEY_CURRENT_USER\\Software\\\xe2\x84\xaa"
+            "ey]\n\"WINSServer\"=\"k\"\n",
+            "Software\\key", true, "k" },
+        Lookup { "a longer name is another key", "[HKEY_CURRENT_USER\\Software\\QuorvelX]\n\"WINSServer\"=\"x\"\n",
+            "Software\\Quorvel", false, "(missing)" },
+        Lookup { "a shorter name is another key", "[HKEY_CURRENT_USER\\Software\\Quorv]\n\"WINSServer\"=\"x\"\n",
+            "Software\\Quorvel", false, "(missing)" },
+        Lookup { "a key below implies it but holds its own values",
+            "[HKEY_CURRENT_USER\\Software\\Quorvel\\Sub]\n\"WINSServer\"=\"sub\"\n", "Software\\Quorvel", true, "(missing)" },
+        Lookup { "the key above does not hold it", "[HKEY_CURRENT_USER\\Software]\n\"WINSServer\"=\"up\"\n", "Software\\Quorvel",
+            false, "(missing)" },
+        Lookup { "its values from every section of it",
+            "[HKEY_CURRENT_USER\\Software\\Quorvel]\n\"WINSServer\"=\"1\"\n[HKEY_CURRENT_USER\\Software\\Other]\n"
+            "\"WINSServer\"=\"2\"\n[HKEY_CURRENT_USER\\SOFTWARE\\QUORVEL]\n\"Other\"=\"3\"\n",
+            "Software\\Quorvel", true, "1" },
+        Lookup { "a section line continued over two lines", "[HKEY_CURRENT_USER\\Software\\a,\\\n b]\n\"WINSServer\"=\"ab\"\n",
+            "Software\\a,b", true, "ab" }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
+
 struct Refused {
     const char* label;
     QByteArray content;
