@@ -187,7 +187,7 @@ void RegistryDocument::insertLines(qsizetype at, QByteArray lines)
     if (at > 0) {
         const qsizetype begin = at >= 2 ? m_text.lastIndexOf('\n', at - 2) + 1 : 0;
         // A line left dangling at the end of the file by ",\" would go on
-        // into the new lines; a blank line ends it, as it ends it today.
+        // into the new lines; a blank line ends it, as the parser reads it.
         if (continues(trimmedContent(m_text, lineAt(m_text, begin))))
             lines.prepend(m_lineBreak);
         // The file's last line may lack its line break.

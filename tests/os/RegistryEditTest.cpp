@@ -268,4 +268,27 @@ TEST(RegistryText, OnlyAMarkAtTheStartOfTheFileIsOne)
         "\"WINSServer\"=\"plain\"\n");
 }
 
+// The setting file is read up to 16 MiB; a larger one is not read and
+// never rewritten.
+TEST(RegistryText, SixteenMebibytesAreReadAndNoMore)
+{
+    Sandbox sandbox;
+    const QByteArray head = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old\"\n";
+    for (const qsizetype size : { qsizetype(16 * 1024 * 1024), qsizetype(16 * 1024 * 1024 + 1) }) {
+        QByteArray content = head;
+        while (content.size() < size)
+            content += QByteArray(std::min<qsizetype>(size - content.size(), 1000) - 1, ';') + '\n';
+        ASSERT_EQ(content.size(), size);
+        testsupport::writeFile(os::RegistryFilePath(), content);
+        const bool read = size <= 16 * 1024 * 1024;
+        EXPECT_EQ(fetch(kKey, kName), read ? QByteArray("old") : QByteArray("(missing)")) << size;
+        EXPECT_EQ(store(kKey, kName, "new") == os::ERROR_SUCCESS, read) << size;
+        // "old" and "new" have the same length: the file keeps its size.
+        const QByteArray after = testsupport::readFile(os::RegistryFilePath());
+        EXPECT_EQ(after.size(), size);
+        EXPECT_TRUE(after.contains(read ? "\"WINSServer\"=\"new\"\n" : "\"WINSServer\"=\"old\"\n")) << size;
+        EXPECT_TRUE(after.endsWith(content.sliced(head.size()))) << size;
+    }
+}
+
 } // namespace
