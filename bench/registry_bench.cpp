@@ -34,6 +34,25 @@ QByteArray generate(int keys, qint64 maxBytes)
     return out + tail;
 }
 
+// Shapes no export has, which must read as fast: a section of one short
+// key per line, and one section eight million keys deep. Both leave room
+// for the program's key, which the write adds.
+QByteArray manySections(qint64 maxBytes)
+{
+    QByteArray out("REGEDIT4\n");
+    for (int i = 0; out.size() < maxBytes - 1024; ++i)
+        out += "[HKEY_CURRENT_USER\\" + QByteArray::number(i) + "]\n";
+    return out;
+}
+
+QByteArray deepSection(qint64 maxBytes)
+{
+    QByteArray out("REGEDIT4\n[HKEY_CURRENT_USER");
+    while (out.size() < maxBytes - 1024)
+        out += "\\k";
+    return out + "]\n";
+}
+
 double millisecondsSince(const QElapsedTimer& timer)
 {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -83,5 +102,7 @@ int main()
     measure("2,000 keys", generate(2000, -1), file);
     measure("1 MiB", generate(-1, 1024 * 1024), file);
     measure("16 MiB", generate(-1, 16 * 1024 * 1024), file);
+    measure("16 MiB of one-line sections", manySections(16 * 1024 * 1024), file);
+    measure("16 MiB, one section 8 million keys deep", deepSection(16 * 1024 * 1024), file);
     return 0;
 }

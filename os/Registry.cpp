@@ -89,10 +89,14 @@ int load(RegistryDocument& document)
 
 long save(const RegistryDocument& document)
 {
+    const QByteArray bytes = document.serialize();
+    // A file grown past what is read back would lose every key in it.
+    if (bytes.size() > kMaxFileSize)
+        return ERROR_WRITE_FAULT;
     const QString path = RegistryFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return ERROR_ACCESS_DENIED;
-    return WriteFileAtomically(path, document.serialize()) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return WriteFileAtomically(path, bytes) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
 // Loads the keys for a change. A file that exists but cannot be read, or

@@ -268,16 +268,23 @@ TEST(RegistryText, OnlyAMarkAtTheStartOfTheFileIsOne)
         "\"WINSServer\"=\"plain\"\n");
 }
 
+// A file of that size, of comment lines behind the given head.
+QByteArray filled(const QByteArray& head, qsizetype size)
+{
+    QByteArray content = head;
+    while (content.size() < size)
+        content += QByteArray(std::min<qsizetype>(size - content.size(), 1000) - 1, ';') + '\n';
+    return content;
+}
+
 // The setting file is read up to 16 MiB; a larger one is not read and
-// never rewritten.
+// never rewritten, and no write makes one.
 TEST(RegistryText, SixteenMebibytesAreReadAndNoMore)
 {
     Sandbox sandbox;
     const QByteArray head = "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old\"\n";
     for (const qsizetype size : { qsizetype(16 * 1024 * 1024), qsizetype(16 * 1024 * 1024 + 1) }) {
-        QByteArray content = head;
-        while (content.size() < size)
-            content += QByteArray(std::min<qsizetype>(size - content.size(), 1000) - 1, ';') + '\n';
+        const QByteArray content = filled(head, size);
         ASSERT_EQ(content.size(), size);
         testsupport::writeFile(os::RegistryFilePath(), content);
         const bool read = size <= 16 * 1024 * 1024;
@@ -289,6 +296,11 @@ TEST(RegistryText, SixteenMebibytesAreReadAndNoMore)
         EXPECT_TRUE(after.contains(read ? "\"WINSServer\"=\"new\"\n" : "\"WINSServer\"=\"old\"\n")) << size;
         EXPECT_TRUE(after.endsWith(content.sliced(head.size()))) << size;
     }
+
+    const QByteArray full = filled("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n", 16 * 1024 * 1024);
+    testsupport::writeFile(os::RegistryFilePath(), full);
+    EXPECT_NE(store(kKey, kName, "new"), os::ERROR_SUCCESS);
+    EXPECT_TRUE(testsupport::readFile(os::RegistryFilePath()) == full);
 }
 
 } // namespace
