@@ -4,9 +4,13 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace os {
 namespace {
@@ -58,6 +62,93 @@ void syncFolder(const QString& folder)
     ::close(fd);
 }
 
+// A temporary file of ours: "." + the file's name + "." + the six letters
+// or digits that mkstemp puts in place of XXXXXX.
+bool isTemporaryName(const char* entry, const QByteArray& prefix)
+{
+    const QByteArrayView name(entry);
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (const char c : name.sliced(prefix.size())) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes one temporary file that a write killed midway left behind. Only a
+// regular file of our own user is touched, never through a link; a file that
+// another write holds locked is still being written and stays.
+void removeStale(int folder, const char* name)
+{
+    struct stat seen { };
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) || seen.st_uid != ::geteuid())
+        return;
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened { };
+    struct stat now { };
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0
+        && now.st_dev == seen.st_dev && now.st_ino == seen.st_ino)
+        ::unlinkat(folder, name, 0);
+    ::close(fd);
+}
+
+void removeStaleTemporaries(const QString& folderPath, const QString& fileName)
+{
+    const int folder = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    DIR* entries = ::fdopendir(folder);
+    if (!entries) {
+        ::close(folder);
+        return;
+    }
+    const QByteArray prefix = '.' + QFile::encodeName(fileName) + '.';
+    std::vector<QByteArray> stale;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (isTemporaryName(entry->d_name, prefix))
+            stale.emplace_back(entry->d_name);
+    }
+    for (const QByteArray& name : stale)
+        removeStale(::dirfd(entries), name.constData());
+    ::closedir(entries);
+}
+
+// A new temporary file beside the target, locked for as long as lock stays
+// open, so that another write's clean-up leaves it alone. A clean-up can
+// still remove the file between its making and its locking: then a new one
+// is made.
+int makeTemporary(QByteArray& temporary, int& lock)
+{
+    const QByteArray pattern = temporary;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        temporary = pattern;
+        const int fd = ::mkstemp(temporary.data());
+        if (fd < 0)
+            return -1;
+        lock = ::dup(fd);
+        struct stat st { };
+        if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+            const int error = errno;
+            if (lock >= 0)
+                ::close(lock);
+            ::close(fd);
+            ::unlink(temporary.constData());
+            errno = error;
+            return -1;
+        }
+        if (st.st_nlink > 0)
+            return fd;
+        ::close(lock);
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 } // namespace
 
 void SetWriteFaultForTesting(qint64 failAfterBytes, int error)
@@ -70,14 +161,19 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     const QString target = targetOf(path);
     const QFileInfo info(target);
+    struct stat old { };
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    // A pipe or a device in the file's place is no file of ours to replace.
+    if (exists && !S_ISREG(old.st_mode))
+        return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+
     QByteArray temporary
         = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());
+    int lock = -1;
+    const int fd = makeTemporary(temporary, lock);
     if (fd < 0)
         return errno;
-
-    struct stat old { };
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0)
+    if (exists)
         ::fchmod(fd, old.st_mode & 07777);
 
     int error = writeAll(fd, bytes);
@@ -87,26 +183,37 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
         error = errno;
     if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
         error = errno;
-    if (error != 0) {
+    if (error != 0)
         ::unlink(temporary.constData());
+    ::close(lock);
+    if (error != 0)
         return error;
-    }
     syncFolder(info.absolutePath());
+    removeStaleTemporaries(info.absolutePath(), info.fileName());
     return 0;
 }
 
 int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
 {
     bytes.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QByteArray name = QFile::encodeName(path);
+    // Only a regular file is read: a pipe would block the open and the read
+    // for as long as nobody writes into it, and a device may never end. The
+    // type is checked before the open, which a device may answer with side
+    // effects, and again on what was opened, without waiting.
+    struct stat st { };
+    if (::stat(name.constData(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    struct stat st { };
     int error = 0;
     if (::fstat(fd, &st) != 0)
         error = errno;
-    else if (S_ISDIR(st.st_mode))
-        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     else if (st.st_size > maxBytes)
         error = EFBIG;
     char chunk[65536];

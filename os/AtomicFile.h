@@ -11,11 +11,16 @@ namespace os {
 
 // 0, or the error number (errno) of the step that failed; on failure the old
 // file is untouched and no temporary file stays behind. A link is followed:
-// the file it points to is replaced, the link stays.
+// the file it points to is replaced, the link stays. Anything but a regular
+// file in its place (a pipe, a device) is left alone: EINVAL. A successful
+// write also removes the temporary files that writes killed midway left
+// beside the file.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 // 0 and the content, or the error number: ENOENT when there is no such file,
-// EFBIG when it is longer than maxBytes.
+// EFBIG when it is longer than maxBytes, EISDIR for a folder and EINVAL for
+// anything else that is not a regular file, which is never opened in a way
+// that could block.
 int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
 
 // Makes every following write fail with the given error number once that

@@ -16,7 +16,9 @@ namespace {
 
 const QString kCurrentUser = QStringLiteral("HKEY_CURRENT_USER");
 
-// A settings file is small; anything far larger is not ours to load.
+// Far more than a file of settings holds, and little enough that a parse,
+// which every call below makes anew, stays well under a second. A larger file
+// reads as holding nothing and is never rewritten.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 // Open keys by handle: the full path of each, from its root.
@@ -87,20 +89,25 @@ int load(RegistryDocument& document)
 
 long save(const RegistryDocument& document)
 {
+    const QByteArray bytes = document.serialize();
+    // A file grown past what is read back would lose every key in it.
+    if (bytes.size() > kMaxFileSize)
+        return ERROR_WRITE_FAULT;
     const QString path = RegistryFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return ERROR_ACCESS_DENIED;
-    return WriteFileAtomically(path, document.serialize()) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+    return WriteFileAtomically(path, bytes) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
 }
 
-// Loads the keys for a change. A file that exists but cannot be read is left
-// alone: rewriting it from nothing would lose every key in it.
+// Loads the keys for a change. A file that exists but cannot be read, or
+// could not be written back as it is, is left alone: rewriting it would lose
+// what it holds.
 long loadForChange(RegistryDocument& document)
 {
     const int error = load(document);
-    if (error == 0 || error == ENOENT)
-        return ERROR_SUCCESS;
-    return ERROR_ACCESS_DENIED;
+    if (error != 0 && error != ENOENT)
+        return ERROR_ACCESS_DENIED;
+    return document.canChange() ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
 } // namespace
@@ -122,10 +129,10 @@ long RegOpenKeyA(HKEY root, const QString& subKey, HKEY* result)
     load(document);
     // The root of the current user always exists, stored or not.
     if (RegistryPathParts(*path).size() > 1) {
-        const RegistryKey* key = document.findKey(*path);
+        const auto key = document.findKey(*path);
         if (!key)
             return ERROR_FILE_NOT_FOUND;
-        *result = newHandle(key->path);
+        *result = newHandle(*key);
         return ERROR_SUCCESS;
     }
     *result = newHandle(*path);
@@ -141,8 +148,7 @@ long RegQueryValueExA(HKEY key, const QString& valueName, uint32_t* /*reserved*/
         return ERROR_INVALID_PARAMETER;
     RegistryDocument document;
     load(document);
-    const RegistryKey* stored = document.findKey(*path);
-    const RegistryValue* value = stored ? RegistryDocument::findValue(*stored, valueName) : nullptr;
+    const auto value = document.findValue(*path, valueName);
     if (!value)
         return ERROR_FILE_NOT_FOUND;
     if (type)
@@ -173,8 +179,7 @@ long RegCreateKeyA(HKEY root, const QString& subKey, HKEY* result)
         if (const long status = save(document); status != ERROR_SUCCESS)
             return status;
     }
-    const RegistryKey* key = document.findKey(*path);
-    *result = newHandle(key ? key->path : *path);
+    *result = newHandle(document.findKey(*path).value_or(*path));
     return ERROR_SUCCESS;
 }
 
@@ -194,7 +199,7 @@ long RegSetValueExA(HKEY key, const QString& valueName, uint32_t /*reserved*/, u
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // Every dump run stores the server it used: an unchanged value is not
     // written to disk again.
-    const RegistryValue* old = RegistryDocument::findValue(*document.findKey(*path), valueName);
+    const auto old = document.findValue(*path, valueName);
     if (!madeKey && old && old->type == type && old->data == bytes)
         return ERROR_SUCCESS;
     document.setValue(*path, valueName, type, bytes);

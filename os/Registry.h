@@ -8,8 +8,9 @@
 
 // The registry calls the program makes, in the terms it makes them: a status
 // of 0 for success, 32-bit key handles (0 is none), typed values of bytes.
-// The current user's keys live in one REGEDIT4 file, RegistryFilePath(),
-// which is read anew by every call, so an edit by hand shows at once.
+// The current user's keys live in one registry export file,
+// RegistryFilePath(), which is read anew by every call, so an edit by hand
+// shows at once. A change rewrites only the lines it changes.
 // Everything here runs on the UI thread.
 namespace os {
 
@@ -21,6 +22,7 @@ inline constexpr long ERROR_SUCCESS = 0;
 inline constexpr long ERROR_FILE_NOT_FOUND = 2;
 inline constexpr long ERROR_ACCESS_DENIED = 5;
 inline constexpr long ERROR_INVALID_HANDLE = 6;
+inline constexpr long ERROR_INVALID_DATA = 13;
 inline constexpr long ERROR_WRITE_FAULT = 29;
 inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_MORE_DATA = 234;

@@ -1,334 +1,264 @@
 #include "os/RegistryFile.h"
 
-#include <optional>
+#include "os/RegistryKeyPath.h"
 
 namespace os {
 namespace {
 
-// Long hex values wrap as the registry editor wraps them, so that exported
-// and hand-edited files look alike.
-constexpr int kHexLineWidth = 76;
-
-QString joinPath(const QStringList& parts)
-{
-    return parts.join(QLatin1Char('\\'));
-}
-
-bool samePath(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// A quoted text with \\ and \" escapes, starting at pos (the opening quote);
-// pos ends behind the closing quote. No other escape exists in REGEDIT4.
-std::optional<QByteArray> readQuoted(const QByteArray& line, qsizetype& pos)
-{
-    if (pos >= line.size() || line.at(pos) != '"')
-        return std::nullopt;
-    QByteArray text;
-    for (qsizetype i = pos + 1; i < line.size(); ++i) {
-        const char c = line.at(i);
-        if (c == '"') {
-            pos = i + 1;
-            return text;
-        }
-        if (c == '\\') {
-            if (i + 1 >= line.size() || (line.at(i + 1) != '\\' && line.at(i + 1) != '"'))
-                return std::nullopt;
-            text.append(line.at(++i));
-            continue;
-        }
-        text.append(c);
-    }
-    return std::nullopt;
-}
-
-QByteArray quoted(const QByteArray& text)
-{
-    QByteArray out("\"");
-    for (const char c : text) {
-        if (c == '\\' || c == '"')
-            out.append('\\');
-        out.append(c);
-    }
-    out.append('"');
-    return out;
-}
-
-std::optional<uint32_t> readHexNumber(const QByteArray& text)
-{
-    const QByteArray digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 8)
-        return std::nullopt;
-    bool ok = false;
-    const uint32_t value = digits.toUInt(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<QByteArray> readHexBytes(const QByteArray& text)
-{
-    QByteArray bytes;
-    if (text.trimmed().isEmpty())
-        return bytes;
-    for (const QByteArray& item : text.split(',')) {
-        const QByteArray digits = item.trimmed();
-        if (digits.isEmpty() || digits.size() > 2)
-            return std::nullopt;
-        bool ok = false;
-        const uint value = digits.toUInt(&ok, 16);
-        if (!ok)
-            return std::nullopt;
-        bytes.append(static_cast<char>(value));
-    }
-    return bytes;
-}
-
-struct ParsedData {
-    uint32_t type = REG_NONE;
-    QByteArray data;
+// One line of the text as it stands in the file.
+struct PhysicalLine {
+    qsizetype begin = 0;
+    qsizetype contentEnd = 0; // before its line break
+    qsizetype end = 0; // behind its line break
 };
 
-std::optional<ParsedData> readData(const QByteArray& text)
+PhysicalLine lineAt(const QByteArray& text, qsizetype pos)
 {
-    if (text.startsWith('"')) {
-        qsizetype pos = 0;
-        const auto value = readQuoted(text, pos);
-        if (!value || !text.mid(pos).trimmed().isEmpty() || value->contains('\0'))
-            return std::nullopt;
-        return ParsedData { REG_SZ, *value + QByteArray(1, '\0') };
-    }
-    if (text.startsWith("dword:")) {
-        const auto number = readHexNumber(text.mid(6));
-        if (!number)
-            return std::nullopt;
-        QByteArray data(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            data[i] = static_cast<char>((*number >> (8 * i)) & 0xFF);
-        return ParsedData { REG_DWORD, data };
-    }
-    uint32_t type = REG_BINARY;
-    qsizetype colon = -1;
-    if (text.startsWith("hex:")) {
-        colon = 3;
-    } else if (text.startsWith("hex(")) {
-        const qsizetype close = text.indexOf("):");
-        if (close < 0)
-            return std::nullopt;
-        const auto number = readHexNumber(text.mid(4, close - 4));
-        if (!number)
-            return std::nullopt;
-        type = *number;
-        colon = close + 1;
-    } else {
-        return std::nullopt;
-    }
-    const auto bytes = readHexBytes(text.mid(colon + 1));
-    if (!bytes)
-        return std::nullopt;
-    return ParsedData { type, *bytes };
-}
-
-// A REG_SZ is written as a quoted text when that text gives back exactly its
-// bytes: one final zero, no other zero, no control character, valid UTF-8.
-bool fitsQuotedText(const RegistryValue& value)
-{
-    if (value.type != REG_SZ || value.data.isEmpty() || !value.data.endsWith('\0'))
-        return false;
-    const QByteArray text = value.data.chopped(1);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return false;
-    }
-    return QString::fromUtf8(text).toUtf8() == text;
-}
-
-QByteArray hexData(QByteArray line, const QByteArray& data)
-{
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        line.append(QByteArray(1, data.at(i)).toHex());
-        if (i + 1 == data.size())
-            break;
-        line.append(',');
-        const qsizetype lineStart = line.lastIndexOf('\n') + 1;
-        if (line.size() - lineStart > kHexLineWidth)
-            line.append("\\\n  ");
-    }
+    const qsizetype lineFeed = text.indexOf('\n', pos);
+    PhysicalLine line { pos, lineFeed < 0 ? text.size() : lineFeed, lineFeed < 0 ? text.size() : lineFeed + 1 };
+    if (line.contentEnd > line.begin && text.at(line.contentEnd - 1) == '\r')
+        --line.contentEnd;
     return line;
 }
 
-QByteArray valueLine(const RegistryValue& value)
+QByteArrayView trimmedContent(const QByteArray& text, const PhysicalLine& line)
 {
-    QByteArray line = value.name.isEmpty() ? QByteArray("@") : quoted(value.name.toUtf8());
-    line.append('=');
-    if (fitsQuotedText(value))
-        return line + quoted(value.data.chopped(1));
-    if (value.type == REG_DWORD && value.data.size() == 4) {
-        uint32_t number = 0;
-        for (int i = 3; i >= 0; --i)
-            number = (number << 8) | static_cast<unsigned char>(value.data.at(i));
-        return line + "dword:" + QByteArray::number(number, 16).rightJustified(8, '0');
-    }
-    line.append(value.type == REG_BINARY ? QByteArray("hex:") : "hex(" + QByteArray::number(value.type, 16) + "):");
-    return hexData(line, value.data);
+    return QByteArrayView(text.constData() + line.begin, line.contentEnd - line.begin).trimmed();
 }
 
-// Lines of the buffer with the continuations of long hex values joined.
-QList<QByteArray> logicalLines(const QByteArray& bytes)
+// Long hex data goes on over lines that end in ",\". A comment never does,
+// whatever it ends with: it would hide the line after it.
+bool continues(QByteArrayView piece)
 {
-    QList<QByteArray> lines;
-    QByteArray pending;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!pending.isEmpty())
-            line = pending + line.trimmed();
-        pending.clear();
-        const QByteArray trimmed = line.trimmed();
-        if (trimmed.endsWith(",\\")) {
-            pending = trimmed.chopped(1);
-            continue;
+    return !piece.startsWith(';') && piece.endsWith(",\\");
+}
+
+// A line as the parser sees it: trimmed, with its continuations joined.
+struct LogicalLine {
+    PhysicalLine first;
+    PhysicalLine last;
+    QByteArrayView firstPiece; // the first line, trimmed
+    QByteArrayView text; // into the file's text, or into joined
+};
+
+LogicalLine logicalLineAt(const QByteArray& text, qsizetype pos, QByteArray& joined)
+{
+    LogicalLine line;
+    line.first = lineAt(text, pos);
+    line.last = line.first;
+    line.firstPiece = trimmedContent(text, line.first);
+    line.text = line.firstPiece;
+    if (!continues(line.firstPiece) || line.first.end >= text.size())
+        return line;
+    joined = line.firstPiece.chopped(1).toByteArray();
+    for (;;) {
+        line.last = lineAt(text, line.last.end);
+        const QByteArrayView piece = trimmedContent(text, line.last);
+        if (!continues(piece) || line.last.end >= text.size()) {
+            joined.append(piece);
+            break;
         }
-        lines.append(line);
+        joined.append(piece.chopped(1));
     }
-    if (!pending.isEmpty())
-        lines.append(pending);
-    return lines;
+    line.text = joined;
+    return line;
 }
 
 } // namespace
 
-QStringList RegistryPathParts(const QString& path)
-{
-    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-}
-
 RegistryDocument RegistryDocument::parse(const QByteArray& bytes)
 {
     RegistryDocument document;
-    QList<QByteArray> lines = logicalLines(bytes);
-    qsizetype index = 0;
-    while (index < lines.size() && lines.at(index).trimmed().isEmpty())
-        ++index;
-    if (index == lines.size())
-        return document;
-    QByteArray header = lines.at(index).trimmed();
-    if (header.startsWith("\xEF\xBB\xBF"))
-        header.remove(0, 3);
-    if (header != "REGEDIT4")
-        return document;
-
-    std::optional<QString> section;
-    for (++index; index < lines.size(); ++index) {
-        const QByteArray line = lines.at(index).trimmed();
-        if (line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (line.startsWith('[')) {
-            section.reset();
-            // "[-...]" deletes a key on import; a stored file has nothing to delete.
-            if (!line.endsWith(']') || line.startsWith("[-"))
-                continue;
-            const QString path = QString::fromUtf8(line.mid(1, line.size() - 2));
-            if (path.isEmpty() || path.contains(QLatin1String("\\\\")) || path.startsWith(QLatin1Char('\\'))
-                || path.endsWith(QLatin1Char('\\')))
-                continue;
-            document.createKey(path);
-            section = joinPath(RegistryPathParts(path));
-            continue;
-        }
-        if (!section)
-            continue;
-        QString name;
-        qsizetype pos = 0;
-        if (line.startsWith('@')) {
-            pos = 1;
-        } else {
-            const auto quotedName = readQuoted(line, pos);
-            if (!quotedName)
-                continue;
-            name = QString::fromUtf8(*quotedName);
-        }
-        while (pos < line.size() && (line.at(pos) == ' ' || line.at(pos) == '\t'))
-            ++pos;
-        if (pos >= line.size() || line.at(pos) != '=')
-            continue;
-        const auto data = readData(line.mid(pos + 1).trimmed());
-        if (!data)
-            continue;
-        document.setValue(*section, name, data->type, data->data);
-    }
+    RegistryText decoded = DecodeRegistryText(bytes);
+    document.m_text = std::move(decoded.text);
+    document.m_encoding = decoded.encoding;
+    document.m_reversible = decoded.reversible;
+    document.index();
     return document;
 }
 
 QByteArray RegistryDocument::serialize() const
 {
-    QByteArray out("REGEDIT4\n");
-    for (const RegistryKey& key : m_keys) {
-        out.append("\n[" + key.path.toUtf8() + "]\n");
-        for (const RegistryValue& value : key.values)
-            out.append(valueLine(value) + '\n');
-    }
-    out.append('\n');
-    return out;
+    return EncodeRegistryText(m_text, m_encoding);
 }
 
-RegistryKey* RegistryDocument::findKey(const QString& path)
+// One pass over the text that decodes nothing: section lines are only
+// marked, and keys and values are looked for when asked for, each in one
+// more pass. Every step stays linear in the file's size, whatever its shape.
+void RegistryDocument::index()
 {
-    const QString wanted = joinPath(RegistryPathParts(path));
-    for (RegistryKey& key : m_keys) {
-        if (samePath(key.path, wanted))
-            return &key;
+    m_sections.clear();
+    m_joinedPaths.clear();
+    m_hasHeader = false;
+    m_lineBreak = "\n";
+    m_contentEnd = 0;
+    bool blank = true;
+    Section* section = nullptr;
+    QByteArray joined;
+    for (qsizetype pos = 0; pos < m_text.size();) {
+        const LogicalLine line = logicalLineAt(m_text, pos, joined);
+        pos = line.last.end;
+        if (line.text.isEmpty())
+            continue;
+        blank = false;
+        if (!m_hasHeader) {
+            // Only blank lines may come before the header; anything else is
+            // not a registry file.
+            if (!IsRegistryHeader(line.text))
+                break;
+            m_hasHeader = true;
+            if (line.first.end - line.first.contentEnd == 2)
+                m_lineBreak = "\r\n";
+            m_contentEnd = pos;
+            continue;
+        }
+        m_contentEnd = pos;
+        if (line.text.startsWith(';'))
+            continue;
+        if (line.text.startsWith('[')) {
+            if (section)
+                section->bodyEnd = line.first.begin;
+            section = nullptr;
+            if (auto path = ReadSectionLine(line.text)) {
+                if (line.last.begin != line.first.begin) {
+                    m_joinedPaths.push_back(path->toByteArray());
+                    path = m_joinedPaths.back();
+                }
+                section = &m_sections.emplace_back(Section { *path, pos, m_text.size(), pos });
+            }
+            continue;
+        }
+        if (section)
+            section->insertAt = pos;
     }
-    return nullptr;
+    m_canChange = m_reversible && (m_hasHeader || blank);
 }
 
-const RegistryKey* RegistryDocument::findKey(const QString& path) const
+RegistryDocument::KeyMatch RegistryDocument::match(const QStringList& parts) const
 {
-    return const_cast<RegistryDocument*>(this)->findKey(path);
+    const RegistryKeyPath wanted(parts);
+    KeyMatch found;
+    for (int i = 0; i < static_cast<int>(m_sections.size()); ++i) {
+        const RegistryKeyPath::Shared shared = wanted.shared(m_sections[i].path);
+        // The first section to hold k parts is also the first to hold fewer.
+        for (; found.depth < shared.parts; ++found.depth)
+            found.firstWith.push_back(i);
+        if (shared.whole)
+            found.own.push_back(i);
+    }
+    return found;
+}
+
+QString RegistryDocument::spelled(const KeyMatch& match, int parts) const
+{
+    QStringList spelling;
+    for (int k = 0; k < parts; ++k)
+        spelling.append(SectionPathPart(m_sections[match.firstWith[k]].path, k));
+    return spelling.join(QLatin1Char('\\'));
+}
+
+std::optional<RegistryDocument::StoredValue> RegistryDocument::findStored(const KeyMatch& match, const QString& name) const
+{
+    std::optional<StoredValue> found;
+    QByteArray joined;
+    for (const int index : match.own) {
+        const Section& section = m_sections[index];
+        for (qsizetype pos = section.bodyBegin; pos < section.bodyEnd;) {
+            const LogicalLine line = logicalLineAt(m_text, pos, joined);
+            pos = line.last.end;
+            if (line.text.isEmpty() || line.text.startsWith(';'))
+                continue;
+            auto value = ReadValueLine(line.text);
+            if (!value || value->name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            // A value given twice takes its last line, as an import would.
+            found = StoredValue { { value->name, value->type, value->data }, line.first.begin, line.last.contentEnd, -1 };
+            const qsizetype firstLength
+                = line.last.begin == line.first.begin ? line.firstPiece.size() : line.firstPiece.size() - 1;
+            if (value->dataOffset < firstLength)
+                found->dataBegin = (line.firstPiece.data() - m_text.constData()) + value->dataOffset;
+        }
+    }
+    return found;
+}
+
+void RegistryDocument::insertLines(qsizetype at, QByteArray lines)
+{
+    if (at > 0) {
+        const qsizetype begin = at >= 2 ? m_text.lastIndexOf('\n', at - 2) + 1 : 0;
+        // A line left dangling at the end of the file by ",\" would go on
+        // into the new lines; a blank line ends it, as the parser reads it.
+        if (continues(trimmedContent(m_text, lineAt(m_text, begin))))
+            lines.prepend(m_lineBreak);
+        // The file's last line may lack its line break.
+        if (m_text.at(at - 1) != '\n')
+            lines.prepend(m_lineBreak);
+    }
+    m_text.insert(at, lines);
+}
+
+std::optional<QString> RegistryDocument::findKey(const QString& path) const
+{
+    const QStringList parts = RegistryPathParts(path);
+    const KeyMatch found = match(parts);
+    if (parts.isEmpty() || found.depth < parts.size())
+        return std::nullopt;
+    return spelled(found, found.depth);
+}
+
+std::optional<RegistryValue> RegistryDocument::findValue(const QString& keyPath, const QString& name) const
+{
+    const auto found = findStored(match(RegistryPathParts(keyPath)), name);
+    if (!found)
+        return std::nullopt;
+    return found->value;
 }
 
 bool RegistryDocument::createKey(const QString& path)
 {
-    bool made = false;
-    QString current;
-    for (const QString& part : RegistryPathParts(path)) {
-        const QString wanted = current.isEmpty() ? part : current + QLatin1Char('\\') + part;
-        if (const RegistryKey* found = findKey(wanted)) {
-            // A key found in another letter case keeps its own spelling.
-            current = found->path;
-            continue;
-        }
-        m_keys.push_back({ wanted, {} });
-        current = wanted;
-        made = true;
+    const QStringList parts = RegistryPathParts(path);
+    if (!m_canChange || parts.isEmpty())
+        return false;
+    KeyMatch found = match(parts);
+    if (found.depth == parts.size())
+        return false;
+    if (!m_hasHeader) {
+        // An empty file: it starts as a new one.
+        m_text = "REGEDIT4\n\n";
+        index();
     }
-    return made;
+    // A key found in another letter case keeps its own spelling.
+    QString spelling = spelled(found, found.depth);
+    QByteArray lines;
+    for (qsizetype i = found.depth; i < parts.size(); ++i) {
+        spelling = spelling.isEmpty() ? parts.at(i) : spelling + QLatin1Char('\\') + parts.at(i);
+        lines += m_lineBreak + '[' + spelling.toUtf8() + ']' + m_lineBreak;
+    }
+    insertLines(m_contentEnd, lines);
+    index();
+    return true;
 }
 
 void RegistryDocument::setValue(const QString& keyPath, const QString& name, uint32_t type, const QByteArray& data)
 {
-    RegistryKey* key = findKey(keyPath);
-    if (!key)
+    const QStringList parts = RegistryPathParts(keyPath);
+    const KeyMatch found = match(parts);
+    if (!m_canChange || parts.isEmpty() || found.depth < parts.size())
         return;
-    for (RegistryValue& value : key->values) {
-        if (value.name.compare(name, Qt::CaseInsensitive) == 0) {
-            value.type = type;
-            value.data = data;
-            return;
-        }
+    if (const auto old = findStored(found, name)) {
+        // The line keeps everything before its data: its indent, the name as
+        // spelled there and the blanks around "=".
+        const QByteArray prefix
+            = old->dataBegin >= 0 ? m_text.mid(old->begin, old->dataBegin - old->begin) : ValueLinePrefix(old->value.name);
+        m_text.replace(old->begin, old->end - old->begin, ValueLineText(prefix, type, data, m_lineBreak));
+    } else {
+        const QByteArray line = ValueLineText(ValueLinePrefix(name), type, data, m_lineBreak) + m_lineBreak;
+        if (!found.own.empty())
+            insertLines(m_sections[found.own.back()].insertAt, line);
+        else
+            insertLines(m_contentEnd, m_lineBreak + '[' + spelled(found, found.depth).toUtf8() + ']' + m_lineBreak + line);
     }
-    key->values.push_back({ name, type, data });
-}
-
-const RegistryValue* RegistryDocument::findValue(const RegistryKey& key, const QString& name)
-{
-    for (const RegistryValue& value : key.values) {
-        if (value.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &value;
-    }
-    return nullptr;
+    index();
 }
 
 } // namespace os

@@ -10,10 +10,16 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using app::Form1;
 using app::Form1Probe;
@@ -67,6 +73,56 @@ TEST_F(Configuration, ACancelStoresTheEmptyText)
     EXPECT_EQ(os::RegQueryValueExA(key, platform::kWINSServer, nullptr, &type, nullptr, &size), os::ERROR_SUCCESS);
     EXPECT_EQ(size, 1u);
     os::RegCloseKey(key);
+}
+
+// Guards a test that must not block on a pipe: once a minute has passed, it
+// fails the test and opens the pipe for writing until the guard goes, so
+// that a reader blocked on it returns and the suite goes on.
+class PipeGuard {
+public:
+    explicit PipeGuard(const QString& pipe)
+        : m_watch([this, name = QFile::encodeName(pipe)] {
+            auto done = m_done.get_future();
+            if (done.wait_for(std::chrono::minutes(1)) != std::future_status::timeout)
+                return;
+            ADD_FAILURE() << "blocked on " << name.constData();
+            while (done.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        })
+    {
+    }
+    ~PipeGuard()
+    {
+        m_done.set_value();
+        m_watch.join();
+    }
+
+private:
+    std::promise<void> m_done;
+    std::thread m_watch;
+};
+
+TEST_F(Configuration, APipeInTheSettingFilesPlaceBlocksNothingAndStaysAPipe)
+{
+    const QString file = os::RegistryFilePath();
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    dialogs.answerNextPrompt(QStringLiteral("wins01"));
+    {
+        const PipeGuard guard(file);
+        Form1 form;
+        form.Show();
+        EXPECT_TRUE(form.isVisible());
+    }
+    // The setting read as empty, so the load asked for the server.
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown[0].prompt, QStringLiteral("Please specify WINS Server name or IP Address"));
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 struct Branch {

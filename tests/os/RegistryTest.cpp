@@ -190,18 +190,17 @@ struct Corrupt {
 
 class CorruptFile : public Registry, public testing::WithParamInterface<Corrupt> { };
 
-TEST_P(CorruptFile, ReadsAsMissingAndAWriteReplacesIt)
+TEST_P(CorruptFile, ReadsAsMissingAndAWriteAddsTheValueBehindWhatIsThere)
 {
     writeFile(GetParam().content);
     EXPECT_EQ(get(kKey, QStringLiteral("WINSServer")).first, 0xFFFFu);
     EXPECT_EQ(set(kKey, QStringLiteral("WINSServer"), os::REG_SZ, QByteArray("new", 4)), os::ERROR_SUCCESS);
     EXPECT_EQ(get(kKey, QStringLiteral("WINSServer")).second, QByteArray("new", 4));
+    EXPECT_TRUE(testsupport::readFile(file()).startsWith(GetParam().content));
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, CorruptFile,
     testing::Values(Corrupt { "empty", QByteArray() },
-        Corrupt { "no header", "[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"a\"\n" },
-        Corrupt { "binary", QByteArray("\x00\x01\xff\xfe REGEDIT4", 14) },
         Corrupt { "cut short", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"ab" },
         Corrupt { "bad hex", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=hex(1):6g,00\n" },
         Corrupt { "bad escape", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"a\\n\"\n" },
