@@ -193,7 +193,7 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
     return 0;
 }
 
-int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
+int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, FinalLink link)
 {
     bytes.clear();
     const QByteArray name = QFile::encodeName(path);
@@ -201,12 +201,15 @@ int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
     // for as long as nobody writes into it, and a device may never end. The
     // type is checked before the open, which a device may answer with side
     // effects, and again on what was opened, without waiting.
+    const bool follow = link == FinalLink::Follow;
     struct stat st { };
-    if (::stat(name.constData(), &st) != 0)
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
         return errno;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
     if (!S_ISREG(st.st_mode))
         return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno;
     int error = 0;

@@ -17,11 +17,14 @@ namespace os {
 // beside the file.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Whether a link at the file's own name is followed.
+enum class FinalLink { Follow, Refuse };
+
 // 0 and the content, or the error number: ENOENT when there is no such file,
-// EFBIG when it is longer than maxBytes, EISDIR for a folder and EINVAL for
-// anything else that is not a regular file, which is never opened in a way
-// that could block.
-int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes);
+// EFBIG when it is longer than maxBytes, EISDIR for a folder, ELOOP for a
+// refused link and EINVAL for anything else that is not a regular file, which
+// is never opened in a way that could block.
+int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, FinalLink link = FinalLink::Follow);
 
 // Makes every following write fail with the given error number once that
 // many bytes have gone into the temporary file, as a full disk would; a

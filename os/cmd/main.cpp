@@ -1,5 +1,6 @@
 // lorvane-cmd: runs a command file the way the program writes it, in place of
 // a command interpreter that this system lacks. Usage: lorvane-cmd FILE
+#include "os/AtomicFile.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
 #include "os/cmd/OutputFile.h"
@@ -32,39 +33,6 @@ int fail(const QString& message)
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The command file, read whole: 0 or the error number. Like the output, it
-// is not read through a link, nor from anything but a plain file.
-int readCommandFile(const QString& path, QByteArray& content)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat st { };
-    int error = 0;
-    if (::fstat(fd, &st) != 0)
-        error = errno;
-    else if (!S_ISREG(st.st_mode))
-        error = EINVAL;
-    else if (st.st_size > kMaxCommandFile)
-        error = EFBIG;
-    char chunk[4096];
-    while (error == 0) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            break;
-        else if (content.size() + n > kMaxCommandFile)
-            error = EFBIG;
-        else
-            content.append(chunk, n);
-    }
-    ::close(fd);
-    return error;
 }
 
 // Copies what the program writes into the output until the program closes
@@ -178,7 +146,9 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("usage: lorvane-cmd FILE"));
     const QString file = QFile::decodeName(argv[1]);
     QByteArray content;
-    if (const int error = readCommandFile(file, content))
+    // Like the output, the command file is not read through a link, nor from
+    // anything but a plain file.
+    if (const int error = os::ReadWholeFile(file, content, kMaxCommandFile, os::FinalLink::Refuse))
         return fail(QStringLiteral("cannot read %1: %2").arg(file, errorText(error)));
     const auto command = os::ParseCommandFile(content);
     if (!command)
