@@ -12,20 +12,7 @@ using app::Form1Probe;
 
 namespace {
 
-class Repaint : public testsupport::FormOnScreen, public testing::WithParamInterface<testsupport::WindowManagerCase> {
-protected:
-    void SetUp() override
-    {
-        FormOnScreen::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (GetParam().windowManager) {
-            ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
-        }
-        showWithThreeUsers();
-        ASSERT_EQ(form.ListView2->ListItems().Count(), 3);
-    }
-};
+using Repaint = testsupport::LoadedFormOnScreen;
 
 TEST_P(Repaint, ASearchShowsItsListBeforeTheHandlerReturns)
 {

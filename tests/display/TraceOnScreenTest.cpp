@@ -13,18 +13,13 @@ using app::Form1Probe;
 
 namespace {
 
-class TraceOnScreen : public testsupport::FormOnScreen, public testing::WithParamInterface<testsupport::WindowManagerCase> {
+class TraceOnScreen : public testsupport::LoadedFormOnScreen {
 protected:
     void SetUp() override
     {
-        FormOnScreen::SetUp();
+        LoadedFormOnScreen::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (GetParam().windowManager) {
-            ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
-        }
-        showWithThreeUsers();
-        ASSERT_EQ(form.ListView2->ListItems().Count(), 3);
 
         echo = std::make_shared<testsupport::ScriptedEcho>();
         // A silent router after the first hop: the trace ends at its fifth

@@ -41,6 +41,18 @@ void FormOnScreen::showWithThreeUsers()
     form.Show();
 }
 
+void LoadedFormOnScreen::SetUp()
+{
+    FormOnScreen::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (GetParam().windowManager) {
+        ASSERT_TRUE(server().startWindowManager()) << server().failure().toStdString();
+    }
+    showWithThreeUsers();
+    ASSERT_EQ(form.ListView2->ListItems().Count(), 3);
+}
+
 QRect FormOnScreen::onScreenRect(const QWidget& control) const
 {
     const QRect window = server().windowArea(form.winId());

@@ -56,4 +56,11 @@ protected:
     app::Form1 form;
 };
 
+// The main window loaded with the three users, bare or under a window
+// manager as the case says.
+class LoadedFormOnScreen : public FormOnScreen, public testing::WithParamInterface<WindowManagerCase> {
+protected:
+    void SetUp() override;
+};
+
 } // namespace testsupport
