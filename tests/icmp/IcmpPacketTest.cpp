@@ -162,10 +162,13 @@ TEST(RawPackets, BadHeaderFieldsAreRefused)
     Bytes shortIhl = v6;
     shortIhl[0] = 0x44;
     EXPECT_FALSE(DecodeRawPacket(shortIhl, kProbe));
+    // 60 bytes of header leave 4 of the packet's 64 for the 8 of an ICMP
+    // header.
     Bytes hugeIhl = v6;
-    hugeIhl[0] = 0x4F; // 60 bytes of header, more than the packet holds past it
-    Bytes tiny(hugeIhl.begin(), hugeIhl.begin() + 64);
-    EXPECT_FALSE(DecodeRawPacket(tiny, kProbe));
+    hugeIhl[0] = 0x4F;
+    hugeIhl.resize(64);
+    Put16(hugeIhl, 2, 64);
+    EXPECT_FALSE(DecodeRawPacket(hugeIhl, kProbe));
 }
 
 TEST(RawPackets, EchoedDataIsHandedBack)
