@@ -1,4 +1,5 @@
 #include "os/AtomicFile.h"
+#include "os/ReadLoop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,19 +220,13 @@ int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, Final
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     else if (st.st_size > maxBytes)
         error = EFBIG;
-    char chunk[65536];
-    while (error == 0) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            break;
-        else if (bytes.size() + n > maxBytes)
-            error = EFBIG;
-        else
-            bytes.append(chunk, n);
+    if (error == 0) {
+        error = ReadUntilEnd(fd, [&bytes, maxBytes](const char* data, std::size_t size) {
+            if (bytes.size() + qint64(size) > maxBytes)
+                return EFBIG;
+            bytes.append(data, qsizetype(size));
+            return 0;
+        });
     }
     ::close(fd);
     if (error != 0)

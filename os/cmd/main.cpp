@@ -3,6 +3,7 @@
 #include "os/AtomicFile.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
+#include "os/ReadLoop.h"
 #include "os/cmd/OutputFile.h"
 
 #include <QFile>
@@ -40,19 +41,7 @@ QString errorText(int error)
 // After a failed write the pipe is closed, so the program stops too.
 int collect(int pipe, os::OutputFile& output)
 {
-    char chunk[65536];
-    int error = 0;
-    while (error == 0) {
-        const ssize_t n = ::read(pipe, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            error = errno;
-        else if (n == 0)
-            break;
-        else
-            error = output.append(chunk, static_cast<std::size_t>(n));
-    }
+    const int error = os::ReadUntilEnd(pipe, [&output](const char* data, std::size_t size) { return output.append(data, size); });
     ::close(pipe);
     return error;
 }
