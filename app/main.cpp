@@ -2,6 +2,7 @@
 #include "app/Fonts.h"
 #include "app/Form1.h"
 #include "app/WidgetDialogs.h"
+#include "os/ChildSignal.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    os::RestoreChildSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvane"));
     QApplication::setApplicationVersion(QStringLiteral(LORVANE_VERSION));

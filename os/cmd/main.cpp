@@ -1,9 +1,10 @@
 // lorvane-cmd: runs a command file the way the program writes it, in place of
 // a command interpreter that this system lacks. Usage: lorvane-cmd FILE
 #include "os/AtomicFile.h"
+#include "os/ChildSignal.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
-#include "os/ReadLoop.h"
+#include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
 
 #include <QFile>
@@ -34,16 +35,6 @@ int fail(const QString& message)
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Copies what the program writes into the output until the program closes
-// its end: 0 or the error number of the first read or write that failed.
-// After a failed write the pipe is closed, so the program stops too.
-int collect(int pipe, os::OutputFile& output)
-{
-    const int error = os::ReadUntilEnd(pipe, [&output](const char* data, std::size_t size) { return output.append(data, size); });
-    ::close(pipe);
-    return error;
 }
 
 // Starts the program with empty input, no error output and the given
@@ -110,12 +101,21 @@ Run run(const QString& program, const QStringList& arguments, os::OutputFile* ou
             ::close(pipe[0]);
         return result;
     }
-    if (output)
-        result.outputError = collect(pipe[0], *output);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
+    if (output) {
+        // Like a command interpreter, this one is done when its program is:
+        // not when whatever the program left running lets go of the output.
+        const os::ChildEnd end = os::CollectUntilExit(
+            child, pipe[0], [output](const char* data, std::size_t size) { return output->append(data, size); });
+        result.outputError = end.outputError;
+        if (!end.waited)
             return result;
+        status = end.status;
+    } else {
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR)
+                return result;
+        }
     }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (output && result.exitCode == 0 && result.outputError == 0)
@@ -127,6 +127,7 @@ Run run(const QString& program, const QStringList& arguments, os::OutputFile* ou
 
 int main(int argc, char** argv)
 {
+    os::RestoreChildSignal();
     // A file size limit then shows as a failed write, which leaves the output
     // empty, instead of ending the interpreter with its output half made.
     const bool defaultFileSizeSignal = std::signal(SIGXFSZ, SIG_IGN) == SIG_DFL;

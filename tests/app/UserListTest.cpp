@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -430,27 +431,37 @@ TEST(UserListThroughTheDumpTool, ShowsTheRowsAndTheCount)
     }
 }
 
-// A dump tool that stops part way through its dump: what it wrote is never
-// listed as if it were all of it.
-class DumpCutShort : public testing::TestWithParam<const char*> {
+// The window's own dump tool in the program's folder, a script that prints
+// part of a dump and then does what the test says.
+class ScriptedDumpTool {
 protected:
-    DumpCutShort()
+    ScriptedDumpTool()
     {
         const QString programFolder = sandbox.makeFolder(QStringLiteral("program"));
         // A copy, not a link: the interpreter looks for the tool in its own folder.
         QFile::copy(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), programFolder + QStringLiteral("/lorvane-cmd"));
-        const QString part = sandbox.writeFile(QStringLiteral("part.txt"),
-            "WINS database\r\n" + dumpLine("CAROL", 3, "10.0.0.3") + dumpLine("alice", 3, "10.0.0.1"));
-        sandbox.writeScript(
-            QStringLiteral("program/winsdmp"), "cat '" + QFile::encodeName(part) + "'\n" + QByteArray(GetParam()) + '\n');
         os::SetAppPathForTesting(programFolder);
         platform::WriteRegString(
             os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("wins01"));
     }
-    ~DumpCutShort() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
+    ~ScriptedDumpTool() { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
+
+    void writeTool(const QByteArray& tail) const
+    {
+        const QString part = sandbox.writeFile(QStringLiteral("part.txt"),
+            "WINS database\r\n" + dumpLine("CAROL", 3, "10.0.0.3") + dumpLine("alice", 3, "10.0.0.1"));
+        sandbox.writeScript(QStringLiteral("program/winsdmp"), "cat '" + QFile::encodeName(part) + "'\n" + tail + '\n');
+    }
 
     testsupport::Sandbox sandbox;
     testsupport::ScriptedDialogs dialogs;
+};
+
+// A dump tool that stops part way through its dump: what it wrote is never
+// listed as if it were all of it.
+class DumpCutShort : public ScriptedDumpTool, public testing::TestWithParam<const char*> {
+protected:
+    DumpCutShort() { writeTool(GetParam()); }
 };
 
 TEST_P(DumpCutShort, IsTheFailureMessageNotAShortList)
@@ -466,6 +477,32 @@ TEST_P(DumpCutShort, IsTheFailureMessageNotAShortList)
 
 INSTANTIATE_TEST_SUITE_P(UserListThroughTheDumpTool, DumpCutShort, testing::Values("exit 1", "kill -KILL $$"),
     [](const auto& info) { return std::string(info.index == 0 ? "ExitOne" : "KilledBySignal"); });
+
+// A dump tool that leaves a process of its own running, holding its output
+// (a wrapper that starts something in the background): the load ends with
+// the tool, not with that process.
+class DumpToolLeavesAProcess : public ScriptedDumpTool, public testing::Test {
+protected:
+    DumpToolLeavesAProcess() { writeTool("sleep 600 &\necho $! > '" + QFile::encodeName(pidFile()) + "'\nexit 0"); }
+    ~DumpToolLeavesAProcess() override
+    {
+        if (const pid_t left = leftProcess(); left > 0)
+            ::kill(left, SIGKILL);
+    }
+    QString pidFile() const { return sandbox.path(QStringLiteral("left.pid")); }
+    pid_t leftProcess() const { return testsupport::readFile(pidFile()).trimmed().toInt(); }
+};
+
+TEST_F(DumpToolLeavesAProcess, TheListIsLoadedWhileThatProcessRuns)
+{
+    Form1 form;
+    form.Show();
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+    EXPECT_EQ(form.ListView2->ListItems().Count(), 2);
+    ASSERT_GT(leftProcess(), 0);
+    EXPECT_EQ(::kill(leftProcess(), 0), 0) << "the load waited for the process the tool left running";
+}
 
 // The gauge is repainted only when its picture changes: two percents that
 // whiten from the same column give the same picture.

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <sys/mount.h>
@@ -49,6 +51,8 @@ protected:
     {
         QProcess process;
         process.setWorkingDirectory(sandbox.path());
+        if (launcher)
+            process.setChildProcessModifier(launcher);
         if (fileSizeLimit.isEmpty()) {
             process.start(QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), { file });
         } else {
@@ -56,7 +60,11 @@ protected:
                 { QStringLiteral("-c"), "ulimit -f " + fileSizeLimit + " && exec \"$0\" \"$1\"",
                     QStringLiteral(LORVANE_BIN_DIR "/lorvane-cmd"), file });
         }
-        process.waitForFinished(60000);
+        if (!process.waitForFinished(waitMs)) {
+            ADD_FAILURE() << "the interpreter did not end within " << waitMs << " ms";
+            process.kill();
+            process.waitForFinished();
+        }
         errors = process.readAllStandardError();
         output = process.readAllStandardOutput();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -78,6 +86,9 @@ protected:
     QString pathFolder;
     QByteArray errors;
     QByteArray output;
+    // Runs in the interpreter's process before it starts, as its launcher.
+    std::function<void()> launcher;
+    int waitMs = 60000;
 };
 
 TEST_F(LorvaneCmd, RunsTheProgramWithItsArgumentIntoTheOutputFile)
@@ -217,6 +228,69 @@ TEST_F(LorvaneCmd, AnOutputThatDoesNotFitOnTheDiskLeavesTheFileEmpty)
     EXPECT_EQ(testsupport::readFile(target), QByteArray());
     EXPECT_EQ(entries(sandbox.path(QStringLiteral("small"))), QStringList { QStringLiteral("WINS.TXT") });
     EXPECT_TRUE(errors.contains("No space left")) << errors.constData();
+}
+
+// A process that the tool leaves running, holding the tool's output: killed
+// when the test ends, whatever became of the run.
+class LeftBehind {
+public:
+    explicit LeftBehind(QString pidFile)
+        : m_pidFile(std::move(pidFile))
+    {
+    }
+    ~LeftBehind()
+    {
+        if (const pid_t id = pid(); id > 0)
+            ::kill(id, SIGKILL);
+    }
+    LeftBehind(const LeftBehind&) = delete;
+    LeftBehind& operator=(const LeftBehind&) = delete;
+
+    pid_t pid() const { return testsupport::readFile(m_pidFile).trimmed().toInt(); }
+    bool running() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
+    QByteArray shellPidFile() const { return "'" + QFile::encodeName(m_pidFile) + "'"; }
+
+private:
+    QString m_pidFile;
+};
+
+// The interpreter is done when its program is, as a command interpreter is:
+// not when the last process holding the output lets go of it.
+TEST_F(LorvaneCmd, AProcessTheToolLeavesRunningDoesNotHoldTheRun)
+{
+    const LeftBehind helper(sandbox.path(QStringLiteral("helper.pid")));
+    tool(kPart + QByteArray("sleep 600 &\necho $! > ") + helper.shellPidFile() + "\nexit 0\n");
+    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
+    waitMs = 20000;
+    EXPECT_EQ(run(dumpInto(target)), 0) << errors.constData();
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
+    EXPECT_TRUE(helper.running()) << "the run ended only with the process the tool left behind";
+}
+
+TEST_F(LorvaneCmd, WhatALeftProcessWritesAfterTheToolEndedIsNoPartOfTheOutput)
+{
+    const LeftBehind helper(sandbox.path(QStringLiteral("helper.pid")));
+    tool(kPart + QByteArray("(sleep 1; echo 'late,line' && sleep 600) &\necho $! > ") + helper.shellPidFile() + "\nexit 0\n");
+    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
+    waitMs = 20000;
+    EXPECT_EQ(run(dumpInto(target)), 0) << errors.constData();
+    // The late line can go nowhere once the run is over: the write fails,
+    // which ends the process that tries it.
+    for (int i = 0; i < 200 && helper.running(); ++i)
+        QThread::msleep(50);
+    EXPECT_FALSE(helper.running()) << "the late write went somewhere";
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
+}
+
+// Started by a launcher that ignores SIGCHLD (the disposition survives exec),
+// the interpreter still learns how its program ended.
+TEST_F(LorvaneCmd, ALauncherThatIgnoresChildSignalsLosesNoExitStatus)
+{
+    tool(kPart + QByteArray("exit 0\n"));
+    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
+    launcher = [] { ::signal(SIGCHLD, SIG_IGN); };
+    EXPECT_EQ(run(dumpInto(target)), 0) << errors.constData();
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
 }
 
 // The output file is never opened through a link, nor taken when it is
