@@ -12,17 +12,6 @@ namespace {
 
 const QString kWorkFolderName = QStringLiteral("Lorvane");
 
-// Another user who may rename entries in a folder can swap ours in it for a
-// link once it has been checked; a folder of such a user can be swapped by
-// its owner. Root's folders are trusted as the system's own.
-bool othersMayRenameIn(const os::FolderHandle& folder)
-{
-    if (!folder.isOpen())
-        return true;
-    const bool ownerTrusted = folder.owner() == os::UserId() || folder.owner() == 0;
-    return !ownerTrusted || (folder.writableByOthers() && !folder.sticky());
-}
-
 bool isOursAlone(const os::FolderHandle& folder)
 {
     return folder.isOpen() && folder.owner() == os::UserId() && !folder.writableByOthers();
@@ -41,24 +30,34 @@ QString nameOf(const QString& path)
     return path.section(QLatin1Char('/'), -1);
 }
 
-// The work folder reached from its parent as both stand now.
-bool safeAt(const os::FolderHandle& parent, const os::FolderHandle& own)
+// The work folder as its path leads to it now, through folders that no
+// other user can change; not open when the way is not such, or the folder
+// not ours alone.
+os::FolderHandle openChecked(const QString& path)
 {
-    return !othersMayRenameIn(parent) && isOursAlone(own);
+    const os::FolderHandle parent = os::FolderHandle::OpenTrusted(parentOf(path));
+    os::FolderHandle own(parent, nameOf(path));
+    if (!isOursAlone(own))
+        return os::FolderHandle(parent, QString()); // none
+    return own;
 }
 
-bool isSafe(const QString& path)
+// The folder found now is the one made and checked at the start-up: a
+// folder put in its place since, even one of the user's own, is not.
+bool isTheSame(const os::FolderHandle& found, const WorkFolder& folder)
 {
-    const os::FolderHandle parent(parentOf(path));
-    return safeAt(parent, os::FolderHandle(parent, nameOf(path)));
+    return found.isOpen() && found.device() == folder.device && found.inode() == folder.inode;
 }
 
 } // namespace
 
 QString TempParent()
 {
+    // A TEMP that is not an absolute path counts as unset: made relative to
+    // whatever folder the program was started in, it would not be the
+    // folder that the close deletes.
     const QString temp = os::Environ(QStringLiteral("TEMP"));
-    if (!temp.isEmpty())
+    if (temp.startsWith(QLatin1Char('/')))
         return temp;
     const QString runtime = os::Environ(QStringLiteral("XDG_RUNTIME_DIR"));
     if (os::IsPrivateFolder(runtime))
@@ -78,28 +77,39 @@ WorkFolder MakeWorkFolder()
     // A TEMP of the user's choosing may be shared with others (sticky, as
     // the system's temporary folder); a fallback parent must be the user's
     // alone, or its owner could have prepared it.
-    const bool fallbackParent = os::Environ(QStringLiteral("TEMP")).isEmpty();
+    const bool fallbackParent = !os::Environ(QStringLiteral("TEMP")).startsWith(QLatin1Char('/'));
     if (fallbackParent && !os::IsPrivateFolder(parent))
         return folder;
-    if (othersMayRenameIn(os::FolderHandle(parent)))
+    // Every folder on the way from the root counts: another user who may
+    // rename an entry anywhere above the work folder could make its path
+    // lead to another folder of the user's after this check.
+    if (!os::FolderHandle::OpenTrusted(parent).makeFolder(kWorkFolderName))
         return folder;
-    os::CreateDirectoryExA(parent, folder.path, nullptr);
-    folder.usable = isSafe(folder.path);
+    return OpenWorkFolder(folder.path);
+}
+
+WorkFolder OpenWorkFolder(const QString& path)
+{
+    WorkFolder folder;
+    folder.path = path;
+    const os::FolderHandle own = openChecked(path);
+    folder.usable = own.isOpen();
+    folder.device = own.device();
+    folder.inode = own.inode();
     return folder;
 }
 
 bool IsWorkFolderSafe(const WorkFolder& folder)
 {
-    return folder.usable && isSafe(folder.path);
+    return folder.usable && isTheSame(openChecked(folder.path), folder);
 }
 
 bool OpenWorkFile(const WorkFolder& folder, const QString& name, QIODevice::OpenMode mode, QFile& file)
 {
     if (!folder.usable)
         return false;
-    const os::FolderHandle parent(parentOf(folder.path));
-    const os::FolderHandle own(parent, nameOf(folder.path));
-    return safeAt(parent, own) && own.openFile(name, mode, file);
+    const os::FolderHandle own = openChecked(folder.path);
+    return isTheSame(own, folder) && own.openFile(name, mode, file);
 }
 
 int32_t DeleteFolder(QString path)

@@ -12,14 +12,17 @@ struct WorkFolder {
     // TempFolder: the parent, "/" and "Lorvane", without a final "/".
     QString path;
     // False when the folder could not be made, or is not ours alone (a link,
-    // not a folder, another owner, writable by others), or lies in a parent
-    // where another user may rename entries: such a folder is never written
-    // into nor deleted.
+    // not a folder, another owner, writable by others), or lies below a
+    // folder where another user may rename entries (anywhere from the root
+    // down): such a folder is never written into nor deleted.
     bool usable = false;
+    // The folder made at the start-up: only that one is ever used.
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
-// The parent of the work folder: TEMP, or when that is unset or empty a
-// private folder of the user's (XDG_RUNTIME_DIR, else a folder of the user's
+// The parent of the work folder: TEMP, or when that is not an absolute path
+// (unset and empty included) a private folder of the user's (XDG_RUNTIME_DIR, else a folder of the user's
 // own under the system temporary folder), never a name another user could
 // prepare in a folder everybody may write.
 QString TempParent();
@@ -28,9 +31,15 @@ QString TempParent();
 // made in a parent that is refused.
 WorkFolder MakeWorkFolder();
 
-// True when the folder is usable and still as the start-up found it: its
-// parent lets no other user rename entries, and the folder itself is ours
-// alone and not a link. Checked on the folders as they stand now.
+// The work folder at a path where it exists already, checked as the one the
+// start-up makes: usable only under the same conditions, and from then on
+// only that very folder is.
+WorkFolder OpenWorkFolder(const QString& path);
+
+// True when the folder is usable and still as the start-up found it: the
+// very folder made then, reached through folders in which no other user may
+// rename entries, ours alone and not a link. Checked on the folders as they
+// stand now.
 bool IsWorkFolderSafe(const WorkFolder& folder);
 
 // Opens a file of the work folder after the checks above, made on the very

@@ -155,7 +155,7 @@ TEST_P(DumpFinishedFlag, IsSetOnlyWhenTheDumpRan)
 {
     const auto& [branch, before] = GetParam();
     store(branch.server);
-    platform::WorkFolder folder { sandbox.makeFolder(QStringLiteral("temp/Lorvane")), true };
+    platform::WorkFolder folder = platform::OpenWorkFolder(sandbox.makeFolder(QStringLiteral("temp/Lorvane")));
     ::chmod(QFile::encodeName(folder.path).constData(), 0700);
     if (QLatin1String(branch.folder) == QLatin1String("missing"))
         folder.path = sandbox.path(QStringLiteral("gone/Lorvane"));

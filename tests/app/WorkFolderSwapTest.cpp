@@ -1,5 +1,6 @@
-// Another user swaps the work folder for a link after the start-up: Reload
-// and the close then must change no file outside the work folder.
+// Another user swaps the work folder, or a folder above it, for a link after
+// the start-up: Reload and the close then must change no file outside the
+// work folder.
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
@@ -71,7 +72,12 @@ protected:
         sandbox.setEnv("WINSDMP_DIR", QByteArray(LORVANE_SOURCE_DIR "/tests/data/winsdmp"));
         platform::WriteRegString(
             os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("wins01"));
-        victim = sandbox.makeFolder(QStringLiteral("victim"));
+        makeVictim(sandbox.path(QStringLiteral("victim")));
+    }
+
+    void makeVictim(const QString& folder)
+    {
+        victim = sandbox.makeFolder(QDir(sandbox.path()).relativeFilePath(folder));
         ::chmod(QFile::encodeName(victim).constData(), 0700);
         for (const char* name : { "winscmd.cmd", "WINS.TXT" }) {
             const QString file = testsupport::writeFile(victim + QLatin1Char('/') + QLatin1String(name), name);
@@ -93,30 +99,46 @@ protected:
     QString victim;
 };
 
-class WorkFolderSwap : public SwapWorld, public testing::WithParamInterface<Parent> { };
+// How far above the work folder the shared folder is: 1 for its parent
+// (TEMP), whose entry Lorvane is swapped; higher up, the folder on the way
+// is swapped for a link to a tree of the user's laid out the same way.
+using Height = int;
+
+class WorkFolderSwap : public SwapWorld, public testing::WithParamInterface<std::tuple<Parent, Height>> { };
 
 TEST_P(WorkFolderSwap, ChangesNoFileOutsideTheWorkFolderAtReloadOrAtTheClose)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    // Nobody must reach the parent of the work folder.
+    const auto& [kind, height] = GetParam();
+    // Nobody must reach the shared folder only.
     ::chmod(QFile::encodeName(sandbox.path()).constData(), 0711);
-    const QByteArray parent = QFile::encodeName(sandbox.temp());
-    const auto shareParent = [&] {
-        ASSERT_EQ(::chown(parent.constData(), GetParam().owner, GetParam().group), 0);
-        ASSERT_EQ(::chmod(parent.constData(), GetParam().mode), 0);
+    QString below;
+    for (int level = 1; level < height; ++level)
+        below += QStringLiteral("/below") + QString::number(level);
+    const QString temp = sandbox.temp() + below;
+    QDir().mkpath(temp);
+    sandbox.setEnv("TEMP", QFile::encodeName(temp));
+    const QString swapped = height == 1 ? temp + QStringLiteral("/Lorvane") : sandbox.temp() + QStringLiteral("/below1");
+    const QString elsewhere = sandbox.path(QStringLiteral("elsewhere"));
+    makeVictim(elsewhere + QDir(swapped).relativeFilePath(temp + QStringLiteral("/Lorvane")).prepend(QLatin1Char('/')));
+
+    const QByteArray shared = QFile::encodeName(sandbox.temp());
+    const auto share = [&] {
+        ASSERT_EQ(::chown(shared.constData(), kind.owner, kind.group), 0);
+        ASSERT_EQ(::chmod(shared.constData(), kind.mode), 0);
     };
-    if (!GetParam().afterStartUp)
-        shareParent();
+    if (!kind.afterStartUp)
+        share();
     const QStringList before = victimFiles();
     ASSERT_EQ(before.size(), 2);
 
     Form1 form;
     form.Show();
-    if (GetParam().afterStartUp)
-        shareParent();
-    const QString folder = form.TempFolder();
-    ASSERT_TRUE(swapAsNobody(folder, victim));
+    if (kind.afterStartUp)
+        share();
+    ASSERT_EQ(form.TempFolder(), temp + QStringLiteral("/Lorvane"));
+    ASSERT_TRUE(swapAsNobody(swapped, height == 1 ? victim : elsewhere));
 
     form.Command1->click();
     EXPECT_EQ(victimFiles(), before) << "at Reload";
@@ -126,11 +148,45 @@ TEST_P(WorkFolderSwap, ChangesNoFileOutsideTheWorkFolderAtReloadOrAtTheClose)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, WorkFolderSwap,
-    testing::Values(Parent { "writable_by_all", 0777, 0, 0, false }, Parent { "writable_by_group", 0770, 0, kNogroup, false },
-        Parent { "owned_by_another_user", 0755, kNobody, kNogroup, false },
-        Parent { "writable_by_all_since_the_start_up", 0777, 0, 0, true },
-        Parent { "given_to_another_user_since_the_start_up", 0755, kNobody, kNogroup, true }),
-    [](const testing::TestParamInfo<Parent>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(Parent { "writable_by_all", 0777, 0, 0, false }, Parent { "writable_by_group", 0770, 0, kNogroup, false },
+            Parent { "owned_by_another_user", 0755, kNobody, kNogroup, false },
+            Parent { "writable_by_all_since_the_start_up", 0777, 0, 0, true },
+            Parent { "given_to_another_user_since_the_start_up", 0755, kNobody, kNogroup, true }),
+        testing::Values(1, 2, 3)),
+    [](const testing::TestParamInfo<WorkFolderSwap::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "_up";
+    });
+
+// A TEMP with a blank before its folder is no absolute path: the work folder
+// goes to the fallback, and the close leaves that folder alone, although
+// blanks around the path are dropped when a folder is deleted.
+TEST_F(SwapWorld, ATempWithABlankBeforeItLeavesTheFolderItNamesAlone)
+{
+    const QString named = sandbox.makeFolder(QStringLiteral("named"));
+    makeVictim(named + QStringLiteral("/Lorvane"));
+    const QStringList before = victimFiles();
+    const QString runtime = sandbox.makeFolder(QStringLiteral("run"));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    sandbox.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    sandbox.setEnv("TEMP", " " + QFile::encodeName(named));
+    // Taken as a relative path, TEMP would lead here from the folder the
+    // program starts in.
+    const QString relative = sandbox.makeFolder(QStringLiteral(" ") + named);
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
+    {
+        Form1 form;
+        form.Show();
+        EXPECT_EQ(form.TempFolder(), runtime + QStringLiteral("/Lorvane"));
+        EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
+        form.close();
+    }
+    QDir::setCurrent(started);
+    EXPECT_EQ(victimFiles(), before);
+    EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/Lorvane")));
+    EXPECT_EQ(QDir(relative).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
 
 // In place of the work folder, a folder of the other user's: nothing is
 // written into it, and the close does not delete it.

@@ -1,4 +1,5 @@
 #include "platform/WorkFolder.h"
+#include "CaseName.h"
 #include "Sandbox.h"
 
 #include <QDir>
@@ -96,9 +97,9 @@ TEST(WorkFolder, AFolderOfTheUsersOwnPreparedBySomeoneElseIsNotUsedNorWrittenInt
     }
 }
 
-// Another user who may rename entries in the parent could swap the work
-// folder for a link after the start-up; so may the parent's owner, unless
-// that is the user or root.
+// Another user who may rename entries in a folder on the way to the work
+// folder could swap it, or a folder above it, for a link after the start-up;
+// so may that folder's owner, unless that is the user or root.
 struct Parent {
     const char* name;
     mode_t mode;
@@ -107,32 +108,143 @@ struct Parent {
     friend void PrintTo(const Parent& p, std::ostream* os) { *os << p.name; }
 };
 
-class WorkFolderParent : public testing::TestWithParam<Parent> { };
+// How far above the work folder that folder is: 1 for its parent (TEMP).
+using Height = int;
 
-TEST_P(WorkFolderParent, IsUsedOnlyWhenNoOtherUserMayRenameInIt)
+class WorkFolderParent : public testing::TestWithParam<std::tuple<Parent, Height>> { };
+
+TEST_P(WorkFolderParent, IsUsedOnlyWhenNoOtherUserMayRenameInItOrInAnyFolderAbove)
 {
-    if (GetParam().givenAway && ::geteuid() != 0)
+    const auto& [parent, height] = GetParam();
+    if (parent.givenAway && ::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the folder away";
     Sandbox sandbox;
-    const QByteArray parent = QFile::encodeName(sandbox.temp());
-    if (GetParam().givenAway)
-        ASSERT_EQ(::chown(parent.constData(), 65534, 65534), 0);
-    ASSERT_EQ(::chmod(parent.constData(), GetParam().mode), 0);
+    QString temp = sandbox.temp();
+    for (int level = 1; level < height; ++level)
+        temp += QStringLiteral("/below") + QString::number(level);
+    QDir().mkpath(temp);
+    sandbox.setEnv("TEMP", QFile::encodeName(temp));
+    const QByteArray shared = QFile::encodeName(sandbox.temp());
+    if (parent.givenAway) {
+        ASSERT_EQ(::chown(shared.constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(shared.constData(), parent.mode), 0);
     const platform::WorkFolder folder = platform::MakeWorkFolder();
-    EXPECT_EQ(folder.path, sandbox.temp() + QStringLiteral("/Lorvane"));
-    EXPECT_EQ(folder.usable, GetParam().used);
-    EXPECT_EQ(platform::IsWorkFolderSafe(folder), GetParam().used);
+    EXPECT_EQ(folder.path, temp + QStringLiteral("/Lorvane"));
+    EXPECT_EQ(folder.usable, parent.used);
+    EXPECT_EQ(platform::IsWorkFolderSafe(folder), parent.used);
     // A refused parent gets nothing made in it.
-    EXPECT_EQ(QFileInfo::exists(folder.path), GetParam().used);
+    EXPECT_EQ(QFileInfo::exists(folder.path), parent.used);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, WorkFolderParent,
-    testing::Values(Parent { "private", 0700, false, true }, Parent { "readable_by_all", 0755, false, true },
-        Parent { "writable_by_all_with_the_sticky_bit", 01777, false, true }, Parent { "writable_by_others", 0757, false, false },
-        Parent { "writable_by_group", 0775, false, false }, Parent { "writable_by_all", 0777, false, false },
-        Parent { "owned_by_another_user", 0755, true, false },
-        Parent { "owned_by_another_user_with_the_sticky_bit", 01777, true, false }),
-    [](const testing::TestParamInfo<Parent>& info) { return std::string(info.param.name); });
+    testing::Combine(testing::Values(Parent { "private", 0700, false, true }, Parent { "readable_by_all", 0755, false, true },
+                         Parent { "writable_by_all_with_the_sticky_bit", 01777, false, true },
+                         Parent { "writable_by_others", 0757, false, false }, Parent { "writable_by_group", 0775, false, false },
+                         Parent { "writable_by_all", 0777, false, false }, Parent { "owned_by_another_user", 0755, true, false },
+                         Parent { "owned_by_another_user_with_the_sticky_bit", 01777, true, false }),
+        testing::Values(1, 2, 3)),
+    [](const testing::TestParamInfo<WorkFolderParent::ParamType>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "_up";
+    });
+
+// A TEMP that is no absolute path would put the work folder wherever the
+// program was started, and the close would delete another folder: it counts
+// as unset.
+struct Temp {
+    const char* name;
+    const char* value; // <temp> stands for the sandbox's temporary folder
+    friend void PrintTo(const Temp& t, std::ostream* os) { *os << t.name; }
+};
+
+class RelativeTemp : public testing::TestWithParam<Temp> { };
+
+TEST_P(RelativeTemp, CountsAsUnset)
+{
+    Sandbox sandbox;
+    const QString runtime = sandbox.makeFolder(QStringLiteral("run"));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    sandbox.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    sandbox.setEnv("TEMP", QByteArray(GetParam().value).replace("<temp>", QFile::encodeName(sandbox.temp())));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
+    const platform::WorkFolder folder = platform::MakeWorkFolder();
+    QDir::setCurrent(started);
+    EXPECT_EQ(folder.path, runtime + QStringLiteral("/Lorvane"));
+    EXPECT_TRUE(folder.usable);
+    EXPECT_EQ(QDir(sandbox.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("config"), QStringLiteral("run"), QStringLiteral("temp"), QStringLiteral("tmp") }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkFolder, RelativeTemp,
+    testing::Values(Temp { "a blank before a folder", " <temp>" }, Temp { "a bare name", "tmp" },
+        Temp { "from the current folder", "./x" }, Temp { "a tilde", "~/x" }, Temp { "a folder there is", "temp" }),
+    [](const testing::TestParamInfo<Temp>& info) { return testsupport::CaseName(info.param.name); });
+
+// Links on the way to the work folder are followed, but only where no other
+// user can change them: each lies in a trusted folder and is the user's or
+// root's, and so is every folder it leads through.
+struct Way {
+    const char* name;
+    // Makes the way inside the sandbox and gives the TEMP that takes it.
+    QString (*make)(Sandbox&);
+    bool used;
+    friend void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
+};
+
+QString linkTo(const QString& target, const QString& link)
+{
+    QFile::link(target, link);
+    return link;
+}
+
+class WorkFolderWay : public testing::TestWithParam<Way> { };
+
+TEST_P(WorkFolderWay, IsTakenOnlyThroughLinksNoOtherUserCanChange)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give links and folders away";
+    Sandbox sandbox;
+    const QString temp = GetParam().make(sandbox);
+    sandbox.setEnv("TEMP", QFile::encodeName(temp));
+    const platform::WorkFolder folder = platform::MakeWorkFolder();
+    EXPECT_EQ(folder.path, temp + QStringLiteral("/Lorvane"));
+    EXPECT_EQ(folder.usable, GetParam().used);
+    EXPECT_EQ(platform::IsWorkFolderSafe(folder), GetParam().used);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, WorkFolderWay,
+    testing::Values(
+        Way { "the_users_own_link",
+            [](Sandbox& s) { return linkTo(s.makeFolder(QStringLiteral("real")), s.path(QStringLiteral("temp/link"))); }, true },
+        Way { "a_relative_link_and_dot_dot_after_it",
+            [](Sandbox& s) {
+                s.makeFolder(QStringLiteral("real/inner"));
+                return linkTo(QStringLiteral("../real/inner"), s.path(QStringLiteral("temp/link"))) + QStringLiteral("/..");
+            },
+            true },
+        Way { "a_link_of_another_user_in_a_shared_folder",
+            [](Sandbox& s) {
+                ::chmod(QFile::encodeName(s.temp()).constData(), 01777);
+                const QString link = linkTo(s.makeFolder(QStringLiteral("real")), s.path(QStringLiteral("temp/link")));
+                ::lchown(QFile::encodeName(link).constData(), 65534, 65534);
+                return link;
+            },
+            false },
+        Way { "a_link_leading_below_a_folder_open_to_all",
+            [](Sandbox& s) {
+                const QString open = s.makeFolder(QStringLiteral("open"));
+                ::chmod(QFile::encodeName(open).constData(), 0777);
+                return linkTo(s.makeFolder(QStringLiteral("open/real")), s.path(QStringLiteral("temp/link")));
+            },
+            false },
+        Way { "a_loop",
+            [](Sandbox& s) {
+                linkTo(s.path(QStringLiteral("temp/b")), s.path(QStringLiteral("temp/a")));
+                return linkTo(s.path(QStringLiteral("temp/a")), s.path(QStringLiteral("temp/b")));
+            },
+            false }),
+    [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 // What may change after the start-up; each use finds the folder afresh.
 struct Change {
@@ -178,6 +290,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, WorkFolderAfterStartUp,
         Change { "folder_now_writable_by_others",
             [](const QString& folder, const QString&) { ::chmod(QFile::encodeName(folder).constData(), 0777); }, false },
         Change { "folder_gone", [](const QString& folder, const QString&) { QDir(folder).removeRecursively(); }, false },
+        Change { "folder_replaced_by_another_of_the_users",
+            [](const QString& folder, const QString&) {
+                QDir().rename(folder, folder + QStringLiteral(".old"));
+                ::mkdir(QFile::encodeName(folder).constData(), 0700);
+            },
+            false },
         Change { "file_is_a_link",
             [](const QString& folder, const QString& elsewhere) {
                 QFile::link(elsewhere + QStringLiteral("/winscmd.cmd"), folder + QStringLiteral("/winscmd.cmd"));

@@ -22,7 +22,7 @@ TEST(DemoRun, DumpsTheBundledDatabaseThroughTheCommandFile)
     sandbox.setEnv("WINSDMP_DIR", LORVANE_SOURCE_DIR "/assets/demo");
     sandbox.setEnv("PATH", "/usr/bin:/bin");
     os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR));
-    const platform::WorkFolder folder { sandbox.makeFolder(QStringLiteral("temp/Lorvane")), true };
+    const platform::WorkFolder folder = platform::OpenWorkFolder(sandbox.makeFolder(QStringLiteral("temp/Lorvane")));
     ::chmod(QFile::encodeName(folder.path).constData(), 0700);
 
     const bool ran = userlist::RunDump(folder);

@@ -58,7 +58,7 @@ protected:
 
     const QString kName = QStringLiteral("WINS.TXT");
     QTemporaryDir dir;
-    platform::WorkFolder folder { dir.path(), true };
+    platform::WorkFolder folder = platform::OpenWorkFolder(dir.path());
     QString path = dir.filePath(kName);
     platform::ListViewModel master;
     RecordingHost host;

@@ -79,7 +79,7 @@ protected:
                 + QFile::encodeName(sandbox.path(QStringLiteral("done.mark"))) + "'\n");
         sandbox.setEnv("PATH", "/usr/bin:/bin");
         os::SetAppPathForTesting(programFolder);
-        folder = { sandbox.makeFolder(QStringLiteral("temp/Lorvane")), true };
+        folder = platform::OpenWorkFolder(sandbox.makeFolder(QStringLiteral("temp/Lorvane")));
         ::chmod(QFile::encodeName(folder.path).constData(), 0700);
     }
     ~Run() override { os::SetAppPathForTesting(QStringLiteral(LORVANE_BIN_DIR)); }
@@ -202,7 +202,7 @@ TEST_F(Run, AnEarlierCommandFileIsReplacedWhole)
 
 TEST_F(Run, AWorkFolderWithBlanksAndPercentSignsTakesTheDump)
 {
-    folder = { sandbox.makeFolder(QStringLiteral("my temp 100%/Lorvane")), true };
+    folder = platform::OpenWorkFolder(sandbox.makeFolder(QStringLiteral("my temp 100%/Lorvane")));
     store(QStringLiteral("demo"));
     EXPECT_TRUE(userlist::RunDump(folder));
     EXPECT_TRUE(commandFile().contains("my temp 100%%/Lorvane/WINS.TXT\"\r\n"));
@@ -212,7 +212,7 @@ TEST_F(Run, AWorkFolderWithBlanksAndPercentSignsTakesTheDump)
 TEST_F(Run, AMissingWorkFolderRunsNothing)
 {
     store(QStringLiteral("demo"));
-    folder = { sandbox.path(QStringLiteral("no such folder/Lorvane")), true };
+    folder = platform::OpenWorkFolder(sandbox.path(QStringLiteral("no such folder/Lorvane")));
     EXPECT_FALSE(userlist::RunDump(folder));
     EXPECT_FALSE(QFile::exists(folder.path));
     EXPECT_EQ(toolArguments(), QByteArray());
@@ -223,7 +223,7 @@ TEST_F(Run, AWorkFolderTheCommandLineCannotQuoteRunsNothing)
 {
     store(QStringLiteral("demo"));
     for (const QString& name : { QStringLiteral("a\"b"), QStringLiteral("a\nb") }) {
-        folder = { sandbox.makeFolder(name + QStringLiteral("/Lorvane")), true };
+        folder = platform::OpenWorkFolder(sandbox.makeFolder(name + QStringLiteral("/Lorvane")));
         EXPECT_FALSE(userlist::RunDump(folder));
         EXPECT_FALSE(QFile::exists(file(QStringLiteral("winscmd.cmd"))));
     }
