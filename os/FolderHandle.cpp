@@ -92,11 +92,6 @@ private:
 
 } // namespace
 
-FolderHandle::FolderHandle(const QString& path)
-{
-    adopt(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
 FolderHandle::FolderHandle(const FolderHandle& parent, const QString& name)
 {
     const QByteArray entry = QFile::encodeName(name);

@@ -11,9 +11,8 @@ namespace os {
 // who swaps the path for a link after the check steers nothing.
 class FolderHandle final {
 public:
-    // The folder at the path. Links on the way and at its end are followed:
-    // they are the user's own choice of folder.
-    explicit FolderHandle(const QString& path);
+    // No folder.
+    FolderHandle() = default;
     // The entry of that name in the parent, only when it is a folder itself
     // and not a link.
     FolderHandle(const FolderHandle& parent, const QString& name);
@@ -53,7 +52,6 @@ public:
     bool openFile(const QString& name, QIODevice::OpenMode mode, QFile& file) const;
 
 private:
-    FolderHandle() = default;
     // Takes the descriptor over; not open when it is negative or unreadable.
     void adopt(int fd);
 

@@ -38,7 +38,7 @@ os::FolderHandle openChecked(const QString& path)
     const os::FolderHandle parent = os::FolderHandle::OpenTrusted(parentOf(path));
     os::FolderHandle own(parent, nameOf(path));
     if (!isOursAlone(own))
-        return os::FolderHandle(parent, QString()); // none
+        return {};
     return own;
 }
 
