@@ -53,14 +53,14 @@ bool isTheSame(const os::FolderHandle& found, const WorkFolder& folder)
 
 QString TempParent()
 {
-    // A TEMP that is not an absolute path counts as unset: made relative to
-    // whatever folder the program was started in, it would not be the
-    // folder that the close deletes.
+    // A variable that is not an absolute path counts as unset, as the XDG base
+    // directories have it: made relative to whatever folder the program was
+    // started in, the work folder would not be the one the close deletes.
     const QString temp = os::Environ(QStringLiteral("TEMP"));
     if (temp.startsWith(QLatin1Char('/')))
         return temp;
     const QString runtime = os::Environ(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (os::IsPrivateFolder(runtime))
+    if (runtime.startsWith(QLatin1Char('/')) && os::IsPrivateFolder(runtime))
         return runtime;
     // A folder named after the user id in the shared temporary folder: made
     // private here, and refused below when someone else got there first.

@@ -64,14 +64,22 @@ TEST(WorkFolder, WithoutTempGoesToThePrivateRuntimeFolder)
 
 TEST(WorkFolder, WithoutTempOrRuntimeFolderUsesAFolderOfTheUsersOwn)
 {
-    Sandbox sandbox;
-    sandbox.setEnv("TEMP", QByteArray());
-    sandbox.setEnv("XDG_RUNTIME_DIR", QByteArray());
-    const platform::WorkFolder folder = platform::MakeWorkFolder();
-    const QString own = sandbox.path(QStringLiteral("tmp/lorvane-")) + QString::number(::geteuid());
-    EXPECT_EQ(folder.path, own + QStringLiteral("/Lorvane"));
-    EXPECT_TRUE(folder.usable);
-    EXPECT_EQ(modeOf(own), 0700u);
+    // A runtime folder given as a relative path counts as none.
+    for (const QByteArray runtime : { QByteArray(), QByteArray("run") }) {
+        SCOPED_TRACE(runtime.constData());
+        Sandbox sandbox;
+        ::chmod(QFile::encodeName(sandbox.makeFolder(QStringLiteral("run"))).constData(), 0700);
+        sandbox.setEnv("TEMP", QByteArray());
+        sandbox.setEnv("XDG_RUNTIME_DIR", runtime);
+        const QString started = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
+        const platform::WorkFolder folder = platform::MakeWorkFolder();
+        QDir::setCurrent(started);
+        const QString own = sandbox.path(QStringLiteral("tmp/lorvane-")) + QString::number(::geteuid());
+        EXPECT_EQ(folder.path, own + QStringLiteral("/Lorvane"));
+        EXPECT_TRUE(folder.usable);
+        EXPECT_EQ(modeOf(own), 0700u);
+    }
 }
 
 TEST(WorkFolder, AFolderOfTheUsersOwnPreparedBySomeoneElseIsNotUsedNorWrittenInto)
