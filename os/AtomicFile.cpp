@@ -1,8 +1,8 @@
 #include "os/AtomicFile.h"
+#include "os/LinkChain.h"
 #include "os/ReadLoop.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <dirent.h>
@@ -40,23 +40,11 @@ int writeAll(int fd, const QByteArray& bytes)
     return 0;
 }
 
-// The file a path names, through a link if it is one.
-QString targetOf(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
-    }
-    return info.absoluteFilePath();
-}
-
-void syncFolder(const QString& folder)
+void syncFolder(const QByteArray& folder)
 {
     // The rename is durable only once the folder's entry is on disk; a folder
     // that cannot be synced still holds the new file, so this is best effort.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -97,9 +85,9 @@ void removeStale(int folder, const char* name)
     ::close(fd);
 }
 
-void removeStaleTemporaries(const QString& folderPath, const QString& fileName)
+void removeStaleTemporaries(const QByteArray& folderPath, const QByteArray& fileName)
 {
-    const int folder = ::open(QFile::encodeName(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return;
     DIR* entries = ::fdopendir(folder);
@@ -107,7 +95,7 @@ void removeStaleTemporaries(const QString& folderPath, const QString& fileName)
         ::close(folder);
         return;
     }
-    const QByteArray prefix = '.' + QFile::encodeName(fileName) + '.';
+    const QByteArray prefix = '.' + fileName + '.';
     std::vector<QByteArray> stale;
     while (const dirent* entry = ::readdir(entries)) {
         if (isTemporaryName(entry->d_name, prefix))
@@ -160,16 +148,23 @@ void SetWriteFaultForTesting(qint64 failAfterBytes, int error)
 
 int WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QString target = targetOf(path);
-    const QFileInfo info(target);
+    // Only the last file of a chain of links is replaced: a link replaced by
+    // a file would cut the chain, and the file the user keeps would go stale.
+    QByteArray target;
+    if (const int error = FollowLinkChain(QFile::encodeName(path), target))
+        return error;
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray name = target.sliced(slash + 1);
+    if (name.isEmpty())
+        return EISDIR;
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     struct stat old { };
-    const bool exists = ::stat(QFile::encodeName(target).constData(), &old) == 0;
+    const bool exists = ::lstat(target.constData(), &old) == 0;
     // A pipe or a device in the file's place is no file of ours to replace.
     if (exists && !S_ISREG(old.st_mode))
         return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
 
-    QByteArray temporary
-        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temporary = folder + "/." + name + ".XXXXXX";
     int lock = -1;
     const int fd = makeTemporary(temporary, lock);
     if (fd < 0)
@@ -182,15 +177,15 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(target).constData()) != 0)
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
         error = errno;
     if (error != 0)
         ::unlink(temporary.constData());
     ::close(lock);
     if (error != 0)
         return error;
-    syncFolder(info.absolutePath());
-    removeStaleTemporaries(info.absolutePath(), info.fileName());
+    syncFolder(folder);
+    removeStaleTemporaries(folder, name);
     return 0;
 }
 

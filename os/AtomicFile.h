@@ -10,11 +10,13 @@
 namespace os {
 
 // 0, or the error number (errno) of the step that failed; on failure the old
-// file is untouched and no temporary file stays behind. A link is followed:
-// the file it points to is replaced, the link stays. Anything but a regular
-// file in its place (a pipe, a device) is left alone: EINVAL. A successful
-// write also removes the temporary files that writes killed midway left
-// beside the file.
+// file is untouched and no temporary file stays behind. Links are followed
+// to the end of their chain: the last file is replaced and every link stays;
+// a last link to nothing makes the file where it points. More links than the
+// kernel follows, a loop among them, fail with ELOOP. Anything but a regular
+// file at the end (a pipe, a device) is left alone: EINVAL. The temporary
+// file lies beside the file replaced, and a successful write also removes
+// the temporary files that writes killed midway left there.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Whether a link at the file's own name is followed.
@@ -22,8 +24,9 @@ enum class FinalLink { Follow, Refuse };
 
 // 0 and the content, or the error number: ENOENT when there is no such file,
 // EFBIG when it is longer than maxBytes, EISDIR for a folder, ELOOP for a
-// refused link and EINVAL for anything else that is not a regular file, which
-// is never opened in a way that could block.
+// refused link or a chain of links longer than the kernel follows, and
+// EINVAL for anything else that is not a regular file, which is never opened
+// in a way that could block.
 int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, FinalLink link = FinalLink::Follow);
 
 // Makes every following write fail with the given error number once that

@@ -75,6 +75,28 @@ TEST_F(Configuration, ACancelStoresTheEmptyText)
     os::RegCloseKey(key);
 }
 
+// registry.reg -> a/link2.reg -> b/real.reg, the user's own file kept
+// elsewhere through two links.
+TEST_F(Configuration, StoresTheAnswerInTheFileAtTheEndOfAChainOfLinks)
+{
+    const QString file = os::RegistryFilePath();
+    const QString middle = QFileInfo(file).path() + QStringLiteral("/a/link2.reg");
+    const QString real = sandbox.path(QStringLiteral("b/real.reg"));
+    QDir().mkpath(QFileInfo(middle).path());
+    ASSERT_EQ(::symlink("a/link2.reg", QFile::encodeName(file).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(real).constData(), QFile::encodeName(middle).constData()), 0);
+    testsupport::writeFile(real, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old-server\"\n");
+    dialogs.answerNextPrompt(QStringLiteral("wins01"));
+
+    Form1 form;
+    form.mnuConfig->trigger();
+
+    EXPECT_TRUE(testsupport::readFile(real).contains("\"WINSServer\"=\"wins01\"")) << testsupport::readFile(real).constData();
+    EXPECT_EQ(QFile::symLinkTarget(file), middle);
+    EXPECT_EQ(QFile::symLinkTarget(middle), real);
+    EXPECT_EQ(setting(), QStringLiteral("wins01"));
+}
+
 // Guards a test that must not block on a pipe: once a minute has passed, it
 // fails the test and opens the pipe for writing until the guard goes, so
 // that a reader blocked on it returns and the suite goes on.

@@ -4,11 +4,15 @@
 #include "os/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
+#include <vector>
 
 using testsupport::Sandbox;
 
@@ -250,15 +254,118 @@ TEST_F(FailingDisk, AWriteThatFailsMidwayLeavesTheOldFileWhole)
     EXPECT_EQ(get(kKey, QStringLiteral("WINSServer")).second, QByteArray("old", 4));
 }
 
-TEST_F(Registry, AWriteThroughALinkReplacesItsTarget)
+// A link to lay down: where it is, from the sandbox, and the target written
+// into it, where "@" at the start stands for the sandbox's path.
+struct Link {
+    QString at;
+    QString target;
+};
+
+struct Chain {
+    const char* label;
+    std::vector<Link> links; // the first at the setting file
+    QString last; // the file at the chain's end, if there is one
+    bool lastExists;
+    bool followed; // false: too many links to follow
+    friend void PrintTo(const Chain& row, std::ostream* out) { *out << row.label; }
+};
+
+// registry.reg -> link1.reg -> ... -> real.reg: as many links, all beside
+// the setting file, with targets relative to it.
+Chain longChain(const char* label, int links, bool followed)
 {
-    const QString target = sandbox.path(QStringLiteral("dotfiles/registry.reg"));
-    QDir().mkpath(QFileInfo(target).path());
-    QDir().mkpath(QFileInfo(file()).path());
-    ASSERT_TRUE(QFile::link(target, file()));
-    ASSERT_EQ(set(kKey, QStringLiteral("WINSServer"), os::REG_SZ, QByteArray("x", 2)), os::ERROR_SUCCESS);
-    EXPECT_TRUE(QFileInfo(file()).isSymLink());
-    EXPECT_TRUE(testsupport::readFile(target).contains("\"WINSServer\"=\"x\""));
+    Chain chain { label, {}, QStringLiteral("config/lorvane/real.reg"), true, followed };
+    for (int i = 0; i < links; ++i) {
+        const QString at = i == 0 ? QStringLiteral("registry.reg") : QStringLiteral("link%1.reg").arg(i);
+        const QString target = i + 1 == links ? QStringLiteral("real.reg") : QStringLiteral("link%1.reg").arg(i + 1);
+        chain.links.push_back({ QStringLiteral("config/lorvane/") + at, target });
+    }
+    return chain;
 }
+
+// What the link holds, as written; empty when it is no link.
+QString linkTarget(const QString& path)
+{
+    char target[4096] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(target, n));
+}
+
+class LinkChain : public Registry, public testing::WithParamInterface<Chain> {
+protected:
+    QString targetText(const QString& target) const
+    {
+        return target.startsWith(QLatin1Char('@')) ? sandbox.path() + target.sliced(1) : target;
+    }
+
+    // The hidden files anywhere in the sandbox, as temporary files are.
+    QStringList temporaries() const
+    {
+        QStringList found;
+        QDirIterator it(
+            sandbox.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString name = it.next();
+            if (it.fileName().startsWith(QLatin1Char('.')))
+                found << name;
+        }
+        return found;
+    }
+};
+
+TEST_P(LinkChain, AWriteReplacesTheLastFileAndEveryLinkStays)
+{
+    const Chain& chain = GetParam();
+    for (const Link& link : chain.links) {
+        QDir().mkpath(QFileInfo(sandbox.path(link.at)).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(targetText(link.target)).constData(),
+                      QFile::encodeName(sandbox.path(link.at)).constData()),
+            0)
+            << link.at.toStdString();
+    }
+    const QString last = sandbox.path(chain.last);
+    QDir().mkpath(QFileInfo(last).path());
+    if (chain.lastExists)
+        testsupport::writeFile(last, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old\"\n");
+    const QByteArray before = testsupport::readFile(last);
+
+    const long status = set(kKey, QStringLiteral("WINSServer"), os::REG_SZ, QByteArray("new", 4));
+    if (chain.followed) {
+        EXPECT_EQ(status, os::ERROR_SUCCESS);
+        EXPECT_TRUE(testsupport::readFile(last).contains("\"WINSServer\"=\"new\"")) << testsupport::readFile(last).constData();
+        EXPECT_EQ(get(kKey, QStringLiteral("WINSServer")).second, QByteArray("new", 4));
+    } else {
+        EXPECT_NE(status, os::ERROR_SUCCESS);
+        // The read before the change already stops there; a bare write does too.
+        EXPECT_EQ(os::WriteFileAtomically(file(), "REGEDIT4\n"), ELOOP);
+        EXPECT_EQ(testsupport::readFile(last), before);
+    }
+    for (const Link& link : chain.links)
+        EXPECT_EQ(linkTarget(sandbox.path(link.at)), targetText(link.target))
+            << link.at.toStdString() << " is no longer that link";
+    EXPECT_EQ(temporaries(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, LinkChain,
+    testing::Values(
+        Chain { "one link", { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("@/dotfiles/registry.reg") } },
+            QStringLiteral("dotfiles/registry.reg"), true, true },
+        Chain { "one link to nothing yet",
+            { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("@/dotfiles/registry.reg") } },
+            QStringLiteral("dotfiles/registry.reg"), false, true },
+        Chain { "two links, relative then absolute",
+            { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("a/link2.reg") },
+                { QStringLiteral("config/lorvane/a/link2.reg"), QStringLiteral("@/b/real.reg") } },
+            QStringLiteral("b/real.reg"), true, true },
+        Chain { "two links, absolute then relative to the second's folder",
+            { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("@/a/link2.reg") },
+                { QStringLiteral("a/link2.reg"), QStringLiteral("../b/real.reg") } },
+            QStringLiteral("b/real.reg"), true, true },
+        longChain("as many links as the kernel follows", 40, true), longChain("one link more than the kernel follows", 41, false),
+        Chain { "a loop",
+            { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("loop.reg") },
+                { QStringLiteral("config/lorvane/loop.reg"), QStringLiteral("registry.reg") } },
+            QStringLiteral("config/lorvane/real.reg"), false, false }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 } // namespace
