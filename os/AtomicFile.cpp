@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
 #include <vector>
 
 namespace os {
@@ -18,6 +19,7 @@ namespace {
 
 qint64 g_faultAfter = -1;
 int g_faultError = 0;
+std::function<void()> g_observer;
 
 int writeAll(int fd, const QByteArray& bytes)
 {
@@ -109,16 +111,18 @@ void removeStaleTemporaries(const QByteArray& folderPath, const QByteArray& file
 // A new temporary file beside the target, locked for as long as lock stays
 // open, so that another write's clean-up leaves it alone. A clean-up can
 // still remove the file between its making and its locking: then a new one
-// is made.
+// is made. Neither descriptor outlives an exec: a program started meanwhile,
+// from another thread, would otherwise hold the file, and its lock, for as
+// long as it runs.
 int makeTemporary(QByteArray& temporary, int& lock)
 {
     const QByteArray pattern = temporary;
     for (int attempt = 0; attempt < 5; ++attempt) {
         temporary = pattern;
-        const int fd = ::mkstemp(temporary.data());
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return -1;
-        lock = ::dup(fd);
+        lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         struct stat st { };
         if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
             const int error = errno;
@@ -144,6 +148,11 @@ void SetWriteFaultForTesting(qint64 failAfterBytes, int error)
 {
     g_faultAfter = failAfterBytes;
     g_faultError = error;
+}
+
+void SetWriteObserverForTesting(std::function<void()> observer)
+{
+    g_observer = std::move(observer);
 }
 
 int WriteFileAtomically(const QString& path, const QByteArray& bytes)
@@ -173,6 +182,8 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
         ::fchmod(fd, old.st_mode & 07777);
 
     int error = writeAll(fd, bytes);
+    if (g_observer)
+        g_observer();
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Whole-file reads and writes for small files that must never be seen half
 // written: a write goes to a new file in the same folder, is flushed to disk
 // and only then renamed over the old one, so a crash or a full disk leaves
@@ -33,5 +35,10 @@ int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, Final
 // many bytes have gone into the temporary file, as a full disk would; a
 // negative count turns the fault off.
 void SetWriteFaultForTesting(qint64 failAfterBytes, int error);
+
+// Calls the observer in the middle of every following write, while its
+// temporary file is open and written but not yet renamed; an empty one
+// turns it off.
+void SetWriteObserverForTesting(std::function<void()> observer);
 
 } // namespace os

@@ -5,9 +5,11 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include "app/Twips.h"
+#include "os/AtomicFile.h"
 #include "os/Icmp.h"
 #include "os/Process.h"
 #include "os/Winsock.h"
+#include "platform/Settings.h"
 #include "tools/ConsoleLaunch.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +18,17 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <set>
+#include <utility>
 
 using app::Form1;
 using app::Form1Probe;
@@ -26,7 +36,24 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-// A terminal program that only records its arguments, one file per start.
+// The descriptors that whatever started this test program gave it open and
+// without close-on-exec: they pass on to every program it starts, and none
+// of them is the program's. Taken before main, before the program opens any.
+const std::set<int> kInherited = [] {
+    std::set<int> fds;
+    if (DIR* dir = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const int fd = std::atoi(entry->d_name);
+            if (entry->d_name[0] != '.' && fd != ::dirfd(dir) && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0)
+                fds.insert(fd);
+        }
+        ::closedir(dir);
+    }
+    return fds;
+}();
+
+// A terminal program that only records its arguments and the descriptors it
+// was given, two files per start.
 class FakeTerminal {
 public:
     FakeTerminal()
@@ -40,7 +67,9 @@ public:
     QString Write(const QString& name)
     {
         return testsupport::writeScript(m_dir.filePath(name),
-            QStringLiteral("out=\"%1/$$\"\nprintf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n")
+            QStringLiteral("out=\"%1/$$\"\n"
+                           "ls -l /proc/self/fd > \"$out.fds\"\n"
+                           "printf '%s\\0' \"$0\" \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n")
                 .arg(m_log)
                 .toLocal8Bit());
     }
@@ -53,7 +82,7 @@ public:
     {
         std::vector<QStringList> result;
         for (const QString& name : QDir(m_log).entryList({ QStringLiteral("[0-9]*") }, QDir::Files)) {
-            if (name.endsWith(QLatin1String(".part")))
+            if (name.contains(QLatin1Char('.')))
                 continue;
             QFile file(QDir(m_log).filePath(name));
             file.open(QIODevice::ReadOnly);
@@ -62,6 +91,28 @@ public:
             result.push_back(args);
         }
         return result;
+    }
+
+    // Every descriptor a start held beyond standard input, output and error
+    // and those this test program inherited, as "number -> what it is open
+    // on", over all starts so far. The one the listing itself opens on the
+    // descriptor folder is left out.
+    QStringList HeldDescriptors() const
+    {
+        static const QRegularExpression entry(QStringLiteral("(\\d+) -> (.*)$"));
+        static const QRegularExpression listing(QStringLiteral("^/proc/\\d+/fd$"));
+        QStringList held;
+        for (const QString& name : QDir(m_log).entryList({ QStringLiteral("*.fds") }, QDir::Files)) {
+            QFile file(QDir(m_log).filePath(name));
+            file.open(QIODevice::ReadOnly);
+            for (const QString& line : QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch match = entry.match(line);
+                const int fd = match.captured(1).toInt();
+                if (match.hasMatch() && fd > 2 && !kInherited.count(fd) && !listing.match(match.captured(2)).hasMatch())
+                    held << match.captured(1) + QStringLiteral(" -> ") + match.captured(2);
+            }
+        }
+        return held;
     }
 
     std::vector<QStringList> WaitForStarts(size_t n) const
@@ -178,6 +229,59 @@ TEST_F(Commands, PingTwiceStartsTwoTerminalsAndTheWindowStaysAsItWas)
     EXPECT_EQ(terminal.WaitForStarts(2).size(), 2u);
     EXPECT_EQ(f.Width(), app::TraceClosedWidth);
 }
+
+// Calls the observer in the middle of every setting write while it lives.
+class WriteObserver {
+public:
+    explicit WriteObserver(std::function<void()> observer) { os::SetWriteObserverForTesting(std::move(observer)); }
+    ~WriteObserver() { os::SetWriteObserverForTesting({}); }
+    WriteObserver(const WriteObserver&) = delete;
+    WriteObserver& operator=(const WriteObserver&) = delete;
+};
+
+struct DescriptorCase {
+    const char* name;
+    bool duringSettingWrite; // started while the setting's temporary file is open
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A terminal may run long after the program has ended: whatever it held of
+// ours, a setting file's temporary copy and its lock included, would stay
+// open as long.
+class TerminalDescriptors : public Commands, public ::testing::WithParamInterface<DescriptorCase> {
+protected:
+    testsupport::Sandbox sandbox;
+};
+
+TEST_P(TerminalDescriptors, ATerminalHoldsNoneOfTheProgramsDescriptors)
+{
+    FakeTerminal terminal;
+    ScopedEnv env("TERMINAL", QFile::encodeName(terminal.path()));
+    Select(*f.ListView2, QStringLiteral("user"), QStringLiteral("10.1.2.3"));
+    if (GetParam().duringSettingWrite) {
+        // Storing the setting may take more than one write: the first starts it.
+        bool started = false;
+        const WriteObserver observer([this, &started] {
+            if (!std::exchange(started, true))
+                Form1Probe::mnuPing_Click(f);
+        });
+        platform::WriteRegString(
+            os::HKEY_CURRENT_USER, platform::kSettingKeyForWrite, platform::kWINSServer, QStringLiteral("wins01"));
+    } else {
+        Form1Probe::mnuPing_Click(f);
+    }
+    ASSERT_EQ(terminal.WaitForStarts(1).size(), 1u);
+    const QStringList held = terminal.HeldDescriptors();
+    EXPECT_TRUE(held.isEmpty()) << held.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalDescriptors,
+    ::testing::Values(DescriptorCase { "started on its own", false }, DescriptorCase { "started during a setting write", true }),
+    [](const ::testing::TestParamInfo<DescriptorCase>& info) { return testsupport::CaseName(info.param.name); });
 
 TEST(Terminal, PreferredThenSystemThenXterm)
 {
