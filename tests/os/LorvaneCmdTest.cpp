@@ -230,56 +230,48 @@ TEST_F(LorvaneCmd, AnOutputThatDoesNotFitOnTheDiskLeavesTheFileEmpty)
     EXPECT_TRUE(errors.contains("No space left")) << errors.constData();
 }
 
-// A process that the tool leaves running, holding the tool's output: killed
-// when the test ends, whatever became of the run.
-class LeftBehind {
-public:
-    explicit LeftBehind(QString pidFile)
-        : m_pidFile(std::move(pidFile))
-    {
-    }
-    ~LeftBehind()
+// The interpreter is done when its program is, as a command interpreter is:
+// not when the last process holding the output lets go of it. The tool
+// prints its dump and leaves a process running in the background, which is
+// killed when the test ends, whatever became of the run.
+class LeftBehind : public LorvaneCmd {
+protected:
+    ~LeftBehind() override
     {
         if (const pid_t id = pid(); id > 0)
             ::kill(id, SIGKILL);
     }
-    LeftBehind(const LeftBehind&) = delete;
-    LeftBehind& operator=(const LeftBehind&) = delete;
 
-    pid_t pid() const { return testsupport::readFile(m_pidFile).trimmed().toInt(); }
+    // Runs the tool, which leaves the shell commands running; the run's exit code.
+    int runLeaving(const QByteArray& background)
+    {
+        tool(QByteArray(kPart) + "(" + background + ") &\necho $! > '" + QFile::encodeName(pidFile()) + "'\nexit 0\n");
+        waitMs = 20000;
+        return run(dumpInto(target()));
+    }
+
+    QString pidFile() const { return sandbox.path(QStringLiteral("left.pid")); }
+    QString target() const { return sandbox.path(QStringLiteral("work dir/WINS.TXT")); }
+    pid_t pid() const { return testsupport::readFile(pidFile()).trimmed().toInt(); }
     bool running() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
-    QByteArray shellPidFile() const { return "'" + QFile::encodeName(m_pidFile) + "'"; }
-
-private:
-    QString m_pidFile;
 };
 
-// The interpreter is done when its program is, as a command interpreter is:
-// not when the last process holding the output lets go of it.
-TEST_F(LorvaneCmd, AProcessTheToolLeavesRunningDoesNotHoldTheRun)
+TEST_F(LeftBehind, AProcessTheToolLeavesRunningDoesNotHoldTheRun)
 {
-    const LeftBehind helper(sandbox.path(QStringLiteral("helper.pid")));
-    tool(kPart + QByteArray("sleep 600 &\necho $! > ") + helper.shellPidFile() + "\nexit 0\n");
-    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
-    waitMs = 20000;
-    EXPECT_EQ(run(dumpInto(target)), 0) << errors.constData();
-    EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
-    EXPECT_TRUE(helper.running()) << "the run ended only with the process the tool left behind";
+    EXPECT_EQ(runLeaving("sleep 600"), 0) << errors.constData();
+    EXPECT_EQ(testsupport::readFile(target()), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
+    EXPECT_TRUE(running()) << "the run ended only with the process the tool left behind";
 }
 
-TEST_F(LorvaneCmd, WhatALeftProcessWritesAfterTheToolEndedIsNoPartOfTheOutput)
+TEST_F(LeftBehind, WhatItWritesAfterTheToolEndedIsNoPartOfTheOutput)
 {
-    const LeftBehind helper(sandbox.path(QStringLiteral("helper.pid")));
-    tool(kPart + QByteArray("(sleep 1; echo 'late,line' && sleep 600) &\necho $! > ") + helper.shellPidFile() + "\nexit 0\n");
-    const QString target = sandbox.path(QStringLiteral("work dir/WINS.TXT"));
-    waitMs = 20000;
-    EXPECT_EQ(run(dumpInto(target)), 0) << errors.constData();
+    EXPECT_EQ(runLeaving("sleep 1; echo 'late,line' && sleep 600"), 0) << errors.constData();
     // The late line can go nowhere once the run is over: the write fails,
     // which ends the process that tries it.
-    for (int i = 0; i < 200 && helper.running(); ++i)
+    for (int i = 0; i < 200 && running(); ++i)
         QThread::msleep(50);
-    EXPECT_FALSE(helper.running()) << "the late write went somewhere";
-    EXPECT_EQ(testsupport::readFile(target), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
+    EXPECT_FALSE(running()) << "the late write went somewhere";
+    EXPECT_EQ(testsupport::readFile(target()), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
 }
 
 // Started by a launcher that ignores SIGCHLD (the disposition survives exec),
