@@ -210,9 +210,24 @@ void Form1::Show()
 
 void Form1::SetWidth(int twips)
 {
+    m_width = twips;
+    // Qt's X11 platform takes any size it is asked to give a minimised window
+    // for a request to restore it as well: a search or a load at the end of
+    // which the window came back by itself. The minimised window keeps its
+    // size, and takes this one when the user restores it.
+    if (isMinimized()) {
+        m_widthPending = true;
+        return;
+    }
+    applyWidth();
+}
+
+void Form1::applyWidth()
+{
+    m_widthPending = false;
     // Qt sizes the client area; the frame is the window manager's. The menu
     // bar sits inside our window, above the design's client area.
-    const QSize client(Px(twips - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
+    const QSize client(Px(m_width - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
     setFixedSize(client);
     // A resize from outside (no window manager, or one that ignores the size
     // hints) leaves the limits as they were, so setting them again changes
@@ -220,14 +235,23 @@ void Form1::SetWidth(int twips)
     // the toolkit believes it holds already.
     resize(client);
     // Only a window on the display can have been resized from outside; one
-    // not shown yet keeps the state it is to be shown in (minimised, say).
+    // not shown yet keeps the state it is to be shown in.
     if (QWindow* window = windowHandle(); window != nullptr && isVisible())
         window->resize(client);
 }
 
 int Form1::Width() const
 {
-    return width() * TwipsPerPixel + FrameWidth;
+    return m_width;
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Restored: the window takes the width set while it was minimised, which
+    // also undoes a resize from outside made before.
+    if (event->type() == QEvent::WindowStateChange && m_widthPending && !isMinimized())
+        applyWidth();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
