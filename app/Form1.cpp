@@ -211,10 +211,12 @@ void Form1::Show()
 void Form1::SetWidth(int twips)
 {
     m_width = twips;
-    // Qt's X11 platform takes any size it is asked to give a minimised window
-    // for a request to restore it as well: a search or a load at the end of
-    // which the window came back by itself. The minimised window keeps its
-    // size, and takes this one when the user restores it.
+    // Qt's X11 platform sets a window it holds as minimised back to normal
+    // whenever it is given a size, so every load or search would bring back
+    // a window the user minimised. The minimised window keeps its size and
+    // takes this one when the user restores it. Qt's own view of the state is
+    // the one that counts: a window minimised by the window manager that Qt
+    // has not heard of yet stays so at a resize.
     if (isMinimized()) {
         m_widthPending = true;
         return;
