@@ -210,9 +210,26 @@ void Form1::Show()
 
 void Form1::SetWidth(int twips)
 {
+    m_width = twips;
+    // Qt's X11 platform sets a window it holds as minimised back to normal
+    // whenever it is given a size, so every load or search would bring back
+    // a window the user minimised. The minimised window keeps its size and
+    // takes this one when the user restores it. Qt's own view of the state is
+    // the one that counts: a window minimised by the window manager that Qt
+    // has not heard of yet stays so at a resize.
+    if (isMinimized()) {
+        m_widthPending = true;
+        return;
+    }
+    applyWidth();
+}
+
+void Form1::applyWidth()
+{
+    m_widthPending = false;
     // Qt sizes the client area; the frame is the window manager's. The menu
     // bar sits inside our window, above the design's client area.
-    const QSize client(Px(twips - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
+    const QSize client(Px(m_width - FrameWidth), Px(5715) + menuBar()->sizeHint().height());
     setFixedSize(client);
     // A resize from outside (no window manager, or one that ignores the size
     // hints) leaves the limits as they were, so setting them again changes
@@ -220,14 +237,23 @@ void Form1::SetWidth(int twips)
     // the toolkit believes it holds already.
     resize(client);
     // Only a window on the display can have been resized from outside; one
-    // not shown yet keeps the state it is to be shown in (minimised, say).
+    // not shown yet keeps the state it is to be shown in.
     if (QWindow* window = windowHandle(); window != nullptr && isVisible())
         window->resize(client);
 }
 
 int Form1::Width() const
 {
-    return width() * TwipsPerPixel + FrameWidth;
+    return m_width;
+}
+
+void Form1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // Restored: the window takes the width set while it was minimised, which
+    // also undoes a resize from outside made before.
+    if (event->type() == QEvent::WindowStateChange && m_widthPending && !isMinimized())
+        applyWidth();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

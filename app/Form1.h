@@ -37,9 +37,9 @@ public:
     void Show();
 
     // Sets the outer width in twips (TraceClosedWidth or TraceOpenWidth); the
-    // height never changes.
+    // height never changes. A minimised window takes it when restored.
     void SetWidth(int twips);
-    int Width() const; // outer width in twips
+    int Width() const; // outer width in twips, as last set
 
     const QString& TempFolder() const { return m_workFolder.path; }
     bool DumpFinished = false;
@@ -79,6 +79,7 @@ public:
     QAction* mnuTelnet = nullptr;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -112,6 +113,11 @@ private:
     void buildControls();
     void buildMenus();
     void connectEvents();
+
+    // Gives the window the width last set, on the display too.
+    void applyWidth();
+    int m_width = 0; // twips
+    bool m_widthPending = false; // set while minimised, not yet applied
 
     // The route tracer of lvwTrace, made at its first use; a trace under way
     // ends at its next yield when the window closes.

@@ -62,8 +62,16 @@ void ShowOnScreen(QWidget& window, std::chrono::milliseconds wait)
     const bool shown = window.isVisible();
     window.show();
     QWindow* const handle = window.windowHandle();
-    if (!shown && handle != nullptr)
+    if (!shown && handle != nullptr) {
+        // A window newly shown is the active one, as a started program's
+        // window is. With no window manager nothing else gives it the
+        // keyboard, which stays with the root window; a window manager
+        // weighs the request by its own rules. A window shown minimised is
+        // left so: an activation would restore it.
+        if (!window.isMinimized())
+            handle->requestActivate();
         waitForExpose(*handle, wait);
+    }
     PaintOnScreen(window);
 }
 

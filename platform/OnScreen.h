@@ -15,9 +15,10 @@ namespace platform {
 // must not hold start-up.
 inline constexpr std::chrono::milliseconds kFirstShowWait { 3000 };
 
-// Shows the window and, when it was hidden, waits at most `wait` until the
-// display server has exposed it (no input is handled meanwhile); then paints
-// it whole and puts it on the screen.
+// Shows the window and, when it was hidden, asks for it to be activated
+// (unless it is shown minimised) and waits at most `wait` until the display
+// server has exposed it (no input is handled meanwhile); then paints it whole
+// and puts it on the screen.
 void ShowOnScreen(QWidget& window, std::chrono::milliseconds wait = kFirstShowWait);
 
 // Paints the widget (and what it covers) at once and puts it on the screen.

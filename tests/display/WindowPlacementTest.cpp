@@ -82,8 +82,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        if (testsupport::ApplicationServer())
-            server().stopWindowManager();
+        DisplayTest::TearDown();
     }
 
     // Starts the window; under a window manager, returns once it is framed.

@@ -13,4 +13,10 @@ void DisplayTest::SetUp()
         GTEST_FAIL() << own->failure().toStdString();
 }
 
+void DisplayTest::TearDown()
+{
+    if (XServer* const own = ApplicationServer())
+        own->stopWindowManager();
+}
+
 } // namespace testsupport

@@ -12,6 +12,9 @@ namespace testsupport {
 class DisplayTest : public testing::Test {
 protected:
     void SetUp() override;
+    // Stops the window manager a test started: the server outlives the test,
+    // and the next one must find the screen as bare as it expects.
+    void TearDown() override;
     XServer& server() const { return *ApplicationServer(); }
 };
 

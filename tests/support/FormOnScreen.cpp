@@ -25,7 +25,7 @@ void FormOnScreen::setDumpTool(const QByteArray& body)
     sandbox.writeScript(QStringLiteral("program/winsdmp"), body);
 }
 
-void FormOnScreen::showWithThreeUsers()
+QString FormOnScreen::writeThreeUserDump()
 {
     const auto line = [](const char* name, int type, const char* address) {
         const QByteArray padded = QByteArray(name).leftJustified(15, ' ');
@@ -33,9 +33,14 @@ void FormOnScreen::showWithThreeUsers()
     };
     // Loopback addresses only: nothing a test does with a row may reach
     // another host.
-    const QString dump = sandbox.writeFile(QStringLiteral("dump.txt"),
+    return sandbox.writeFile(QStringLiteral("dump.txt"),
         "WINS database\r\n" + line("ALICE", 3, "127.0.0.3") + line("WS-C", 0, "127.0.0.3") + line("BOB", 3, "127.0.0.1")
             + line("WS-A", 0, "127.0.0.1") + line("CAROL", 3, "127.0.0.2") + line("WS-B", 0, "127.0.0.2"));
+}
+
+void FormOnScreen::showWithThreeUsers()
+{
+    const QString dump = writeThreeUserDump();
     setDumpTool("cat '" + dump.toLocal8Bit() + "'\n");
     dialogs.answerNextPrompt(QStringLiteral("demo"));
     form.Show();

@@ -34,6 +34,9 @@ protected:
 
     // The dump tool that every load runs: a shell script with this body.
     void setDumpTool(const QByteArray& body);
+    // A dump of three users at loopback addresses, for the dump tool to
+    // print: its file.
+    QString writeThreeUserDump();
     // Shows the window, loaded with three users at loopback addresses
     // (ALICE at WS-C, BOB at WS-A, CAROL at WS-B), sorted by user name.
     void showWithThreeUsers();

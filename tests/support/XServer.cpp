@@ -124,6 +124,11 @@ QImage XServer::readScreenshot(const QString& file)
     return ReadXwd(dump.readAll());
 }
 
+bool XServer::xdotool(const QStringList& arguments) const
+{
+    return running() && RunProgram(QStringLiteral("xdotool"), arguments, kToolMs, environment()).exitCode == 0;
+}
+
 QRect XServer::windowArea(WId window) const
 {
     const ProgramResult info = RunProgram(QStringLiteral("xwininfo"),

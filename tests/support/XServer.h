@@ -57,6 +57,10 @@ public:
     QString screenshotCommand(const QString& file) const;
     static QImage readScreenshot(const QString& file);
 
+    // Runs xdotool on this server, as a user's input or a window manager's
+    // request; false when it failed.
+    bool xdotool(const QStringList& arguments) const;
+
     // The inside of an X window (no frame) in screen coordinates, as the
     // server has it; an empty rectangle when it cannot be read.
     QRect windowArea(WId window) const;
