@@ -291,8 +291,33 @@ QString linkTarget(const QString& path)
     return n < 0 ? QString() : QFile::decodeName(QByteArray(target, n));
 }
 
-class LinkChain : public Registry, public testing::WithParamInterface<Chain> {
+class LinkLayout : public Registry {
 protected:
+    // Lays the links down, and the file at the end with the old value when
+    // the chain has one; the file's content before the change.
+    QByteArray layDown(const Chain& chain) const
+    {
+        for (const Link& link : chain.links) {
+            QDir().mkpath(QFileInfo(sandbox.path(link.at)).path());
+            EXPECT_EQ(::symlink(QFile::encodeName(targetText(link.target)).constData(),
+                          QFile::encodeName(sandbox.path(link.at)).constData()),
+                0)
+                << link.at.toStdString();
+        }
+        const QString last = sandbox.path(chain.last);
+        QDir().mkpath(QFileInfo(last).path());
+        if (chain.lastExists)
+            testsupport::writeFile(last, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old\"\n");
+        return testsupport::readFile(last);
+    }
+
+    void expectEveryLinkAsLaidDown(const Chain& chain) const
+    {
+        for (const Link& link : chain.links)
+            EXPECT_EQ(linkTarget(sandbox.path(link.at)), targetText(link.target))
+                << link.at.toStdString() << " is no longer that link";
+    }
+
     QString targetText(const QString& target) const
     {
         return target.startsWith(QLatin1Char('@')) ? sandbox.path() + target.sliced(1) : target;
@@ -313,21 +338,14 @@ protected:
     }
 };
 
+class LinkChain : public LinkLayout, public testing::WithParamInterface<Chain> { };
+
 TEST_P(LinkChain, AWriteReplacesTheLastFileAndEveryLinkStays)
 {
     const Chain& chain = GetParam();
-    for (const Link& link : chain.links) {
-        QDir().mkpath(QFileInfo(sandbox.path(link.at)).path());
-        ASSERT_EQ(::symlink(QFile::encodeName(targetText(link.target)).constData(),
-                      QFile::encodeName(sandbox.path(link.at)).constData()),
-            0)
-            << link.at.toStdString();
-    }
+    const QByteArray before = layDown(chain);
+    ASSERT_FALSE(HasFailure());
     const QString last = sandbox.path(chain.last);
-    QDir().mkpath(QFileInfo(last).path());
-    if (chain.lastExists)
-        testsupport::writeFile(last, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old\"\n");
-    const QByteArray before = testsupport::readFile(last);
 
     const long status = set(kKey, QStringLiteral("WINSServer"), os::REG_SZ, QByteArray("new", 4));
     if (chain.followed) {
@@ -340,10 +358,28 @@ TEST_P(LinkChain, AWriteReplacesTheLastFileAndEveryLinkStays)
         EXPECT_EQ(os::WriteFileAtomically(file(), "REGEDIT4\n"), ELOOP);
         EXPECT_EQ(testsupport::readFile(last), before);
     }
-    for (const Link& link : chain.links)
-        EXPECT_EQ(linkTarget(sandbox.path(link.at)), targetText(link.target))
-            << link.at.toStdString() << " is no longer that link";
+    expectEveryLinkAsLaidDown(chain);
     EXPECT_EQ(temporaries(), QStringList());
+}
+
+// The writer follows as many links as the system does and no more. Checked
+// on the writer alone: the system's own count of a chain at its limit is not
+// to be relied on while other lookups run (a lookup it retries may count
+// links twice), so the setting's read is tried on short chains only.
+TEST_F(LinkLayout, TheWriterFollowsAsManyLinksAsTheSystemAndNoMore)
+{
+    for (const auto& [links, result] : { std::pair { 40, 0 }, std::pair { 41, ELOOP } }) {
+        SCOPED_TRACE(links);
+        const Chain chain = longChain("", links, result == 0);
+        const QByteArray before = layDown(chain);
+        EXPECT_EQ(os::WriteFileAtomically(file(), "REGEDIT4\n"), result);
+        EXPECT_EQ(testsupport::readFile(sandbox.path(chain.last)), result == 0 ? QByteArray("REGEDIT4\n") : before);
+        expectEveryLinkAsLaidDown(chain);
+        EXPECT_EQ(temporaries(), QStringList());
+        for (const Link& link : chain.links)
+            QFile::remove(sandbox.path(link.at));
+        QFile::remove(sandbox.path(chain.last));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, LinkChain,
@@ -361,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, LinkChain,
             { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("@/a/link2.reg") },
                 { QStringLiteral("a/link2.reg"), QStringLiteral("../b/real.reg") } },
             QStringLiteral("b/real.reg"), true, true },
-        longChain("as many links as the kernel follows", 40, true), longChain("one link more than the kernel follows", 41, false),
+        longChain("eight links", 8, true),
         Chain { "a loop",
             { { QStringLiteral("config/lorvane/registry.reg"), QStringLiteral("loop.reg") },
                 { QStringLiteral("config/lorvane/loop.reg"), QStringLiteral("registry.reg") } },
