@@ -1,5 +1,6 @@
 #include "os/AtomicFile.h"
 #include "os/LinkChain.h"
+#include "os/PathParts.h"
 #include "os/ReadLoop.h"
 
 #include <QFile>
@@ -162,11 +163,9 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
     QByteArray target;
     if (const int error = FollowLinkChain(QFile::encodeName(path), target))
         return error;
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray name = target.sliced(slash + 1);
+    const auto [folder, name] = SplitPath(target);
     if (name.isEmpty())
         return EISDIR;
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
     struct stat old { };
     const bool exists = ::lstat(target.constData(), &old) == 0;
     // A pipe or a device in the file's place is no file of ours to replace.

@@ -1,5 +1,7 @@
 #include "os/FolderHandle.h"
 
+#include "os/LinkChain.h"
+
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -9,9 +11,6 @@
 
 namespace os {
 namespace {
-
-// The system's own limit on links followed in one path (MAXSYMLINKS).
-constexpr int kMaxLinks = 40;
 
 // A name of a single entry: anything else would reach past the folder.
 bool isEntryName(const QByteArray& name)
@@ -36,18 +35,6 @@ void prepend(std::deque<QByteArray>& pending, const QByteArray& path)
 {
     const QList<QByteArray> names = path.split('/');
     pending.insert(pending.begin(), names.begin(), names.end());
-}
-
-QByteArray readLink(int folder, const QByteArray& name, off_t size)
-{
-    // A link's size may be 0 on some file systems; the target is never longer
-    // than a path.
-    QByteArray target(size > 0 ? qsizetype(size) + 1 : 4096, Qt::Uninitialized);
-    const ssize_t n = ::readlinkat(folder, name.constData(), target.data(), size_t(target.size()));
-    if (n <= 0 || n >= target.size())
-        return {};
-    target.truncate(n);
-    return target;
 }
 
 // The folders walked so far, the last one the current.
@@ -160,10 +147,9 @@ FolderHandle FolderHandle::OpenTrusted(const QString& path)
         if (S_ISLNK(st.st_mode)) {
             // A link lies in a folder checked already, so only its owner can
             // change it: that must be the user or root as well.
-            if (++links > kMaxLinks || !trustedOwner(st.st_uid))
-                return handle;
-            const QByteArray target = readLink(walk.current(), name, st.st_size);
-            if (target.isEmpty())
+            QByteArray target;
+            if (++links > kMaxLinksFollowed || !trustedOwner(st.st_uid)
+                || ReadLinkAt(walk.current(), name, st.st_size, target) != 0 || target.isEmpty())
                 return handle;
             if (target.startsWith('/'))
                 walk.backToRoot();

@@ -2,20 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
-namespace {
 
-int readLink(const QByteArray& link, qint64 sizeHint, QByteArray& target)
+int ReadLinkAt(int folder, const QByteArray& name, qint64 sizeHint, QByteArray& target)
 {
-    // The size lstat gives is a hint only: the link may change in between,
-    // and some file systems give 0.
     qsizetype room = std::max<qsizetype>(qsizetype(sizeHint) + 1, 256);
     for (;;) {
         target.resize(room);
-        const ssize_t n = ::readlink(link.constData(), target.data(), size_t(room));
+        const ssize_t n = ::readlinkat(folder, name.constData(), target.data(), size_t(room));
         if (n < 0)
             return errno;
         if (n < room) {
@@ -25,8 +23,6 @@ int readLink(const QByteArray& link, qint64 sizeHint, QByteArray& target)
         room *= 2;
     }
 }
-
-} // namespace
 
 int FollowLinkChain(const QByteArray& path, QByteArray& final)
 {
@@ -40,7 +36,7 @@ int FollowLinkChain(const QByteArray& path, QByteArray& final)
         if (followed == kMaxLinksFollowed)
             return ELOOP;
         QByteArray target;
-        if (const int error = readLink(final, st.st_size, target))
+        if (const int error = ReadLinkAt(AT_FDCWD, final, st.st_size, target))
             return error;
         // The folder is kept as written, never tidied: ".." after a folder
         // that is itself a link leads where the kernel takes it.

@@ -30,16 +30,37 @@ QString nameOf(const QString& path)
     return path.section(QLatin1Char('/'), -1);
 }
 
+// The work folder of that name in a parent found trusted; not open when it
+// is not ours alone.
+os::FolderHandle ownIn(const os::FolderHandle& parent, const QString& name)
+{
+    os::FolderHandle own(parent, name);
+    if (!isOursAlone(own))
+        return {};
+    return own;
+}
+
 // The work folder as its path leads to it now, through folders that no
 // other user can change; not open when the way is not such, or the folder
 // not ours alone.
 os::FolderHandle openChecked(const QString& path)
 {
-    const os::FolderHandle parent = os::FolderHandle::OpenTrusted(parentOf(path));
-    os::FolderHandle own(parent, nameOf(path));
-    if (!isOursAlone(own))
-        return {};
-    return own;
+    return ownIn(os::FolderHandle::OpenTrusted(parentOf(path)), nameOf(path));
+}
+
+WorkFolder recorded(const QString& path, const os::FolderHandle& own)
+{
+    return { path, own.isOpen(), own.device(), own.inode() };
+}
+
+// A variable naming a folder, when it is an absolute path. One that is not
+// counts as unset, as the XDG base directories have it: made relative to
+// whatever folder the program was started in, the work folder would not be
+// the one the close deletes.
+QString absoluteFolder(const QString& variable)
+{
+    const QString value = os::Environ(variable);
+    return value.startsWith(QLatin1Char('/')) ? value : QString();
 }
 
 // The folder found now is the one made and checked at the start-up: a
@@ -53,14 +74,11 @@ bool isTheSame(const os::FolderHandle& found, const WorkFolder& folder)
 
 QString TempParent()
 {
-    // A variable that is not an absolute path counts as unset, as the XDG base
-    // directories have it: made relative to whatever folder the program was
-    // started in, the work folder would not be the one the close deletes.
-    const QString temp = os::Environ(QStringLiteral("TEMP"));
-    if (temp.startsWith(QLatin1Char('/')))
+    const QString temp = absoluteFolder(QStringLiteral("TEMP"));
+    if (!temp.isEmpty())
         return temp;
-    const QString runtime = os::Environ(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (runtime.startsWith(QLatin1Char('/')) && os::IsPrivateFolder(runtime))
+    const QString runtime = absoluteFolder(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (os::IsPrivateFolder(runtime))
         return runtime;
     // A folder named after the user id in the shared temporary folder: made
     // private here, and refused below when someone else got there first.
@@ -77,26 +95,21 @@ WorkFolder MakeWorkFolder()
     // A TEMP of the user's choosing may be shared with others (sticky, as
     // the system's temporary folder); a fallback parent must be the user's
     // alone, or its owner could have prepared it.
-    const bool fallbackParent = !os::Environ(QStringLiteral("TEMP")).startsWith(QLatin1Char('/'));
+    const bool fallbackParent = absoluteFolder(QStringLiteral("TEMP")).isEmpty();
     if (fallbackParent && !os::IsPrivateFolder(parent))
         return folder;
     // Every folder on the way from the root counts: another user who may
     // rename an entry anywhere above the work folder could make its path
     // lead to another folder of the user's after this check.
-    if (!os::FolderHandle::OpenTrusted(parent).makeFolder(kWorkFolderName))
+    const os::FolderHandle trusted = os::FolderHandle::OpenTrusted(parent);
+    if (!trusted.makeFolder(kWorkFolderName))
         return folder;
-    return OpenWorkFolder(folder.path);
+    return recorded(folder.path, ownIn(trusted, kWorkFolderName));
 }
 
 WorkFolder OpenWorkFolder(const QString& path)
 {
-    WorkFolder folder;
-    folder.path = path;
-    const os::FolderHandle own = openChecked(path);
-    folder.usable = own.isOpen();
-    folder.device = own.device();
-    folder.inode = own.inode();
-    return folder;
+    return recorded(path, openChecked(path));
 }
 
 bool IsWorkFolderSafe(const WorkFolder& folder)

@@ -1,5 +1,7 @@
 #include "os/cmd/OutputFile.h"
 
+#include "os/PathParts.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -27,10 +29,8 @@ OutputFile::~OutputFile()
 
 int OutputFile::create(const QString& path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    const qsizetype slash = encoded.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
-    m_name = encoded.mid(slash + 1);
+    const auto [folder, name] = SplitPath(QFile::encodeName(path));
+    m_name = name;
     if (m_name.isEmpty())
         return EISDIR;
     m_folder = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -2,6 +2,7 @@
 // the start-up: Reload and the close then must change no file outside the
 // work folder.
 #include "Sandbox.h"
+#include "ScopedCurrentFolder.h"
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
 #include "platform/Settings.h"
@@ -173,16 +174,15 @@ TEST_F(SwapWorld, ATempWithABlankBeforeItLeavesTheFolderItNamesAlone)
     // Taken as a relative path, TEMP would lead here from the folder the
     // program starts in.
     const QString relative = sandbox.makeFolder(QStringLiteral(" ") + named);
-    const QString started = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
     {
+        const testsupport::ScopedCurrentFolder current(sandbox.path());
+        ASSERT_TRUE(current.entered());
         Form1 form;
         form.Show();
         EXPECT_EQ(form.TempFolder(), runtime + QStringLiteral("/Lorvane"));
         EXPECT_EQ(form.Label4->text(), QStringLiteral("Ready"));
         form.close();
     }
-    QDir::setCurrent(started);
     EXPECT_EQ(victimFiles(), before);
     EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/Lorvane")));
     EXPECT_EQ(QDir(relative).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -1,6 +1,7 @@
 #include "platform/WorkFolder.h"
 #include "CaseName.h"
 #include "Sandbox.h"
+#include "ScopedCurrentFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,16 +66,17 @@ TEST(WorkFolder, WithoutTempGoesToThePrivateRuntimeFolder)
 TEST(WorkFolder, WithoutTempOrRuntimeFolderUsesAFolderOfTheUsersOwn)
 {
     // A runtime folder given as a relative path counts as none.
-    for (const QByteArray runtime : { QByteArray(), QByteArray("run") }) {
+    for (const QByteArray& runtime : { QByteArray(), QByteArray("run") }) {
         SCOPED_TRACE(runtime.constData());
         Sandbox sandbox;
         ::chmod(QFile::encodeName(sandbox.makeFolder(QStringLiteral("run"))).constData(), 0700);
         sandbox.setEnv("TEMP", QByteArray());
         sandbox.setEnv("XDG_RUNTIME_DIR", runtime);
-        const QString started = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
-        const platform::WorkFolder folder = platform::MakeWorkFolder();
-        QDir::setCurrent(started);
+        const platform::WorkFolder folder = [&] {
+            const testsupport::ScopedCurrentFolder current(sandbox.path());
+            EXPECT_TRUE(current.entered());
+            return platform::MakeWorkFolder();
+        }();
         const QString own = sandbox.path(QStringLiteral("tmp/lorvane-")) + QString::number(::geteuid());
         EXPECT_EQ(folder.path, own + QStringLiteral("/Lorvane"));
         EXPECT_TRUE(folder.usable);
@@ -174,10 +176,11 @@ TEST_P(RelativeTemp, CountsAsUnset)
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
     sandbox.setEnv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     sandbox.setEnv("TEMP", QByteArray(GetParam().value).replace("<temp>", QFile::encodeName(sandbox.temp())));
-    const QString started = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(sandbox.path()));
-    const platform::WorkFolder folder = platform::MakeWorkFolder();
-    QDir::setCurrent(started);
+    const platform::WorkFolder folder = [&] {
+        const testsupport::ScopedCurrentFolder current(sandbox.path());
+        EXPECT_TRUE(current.entered());
+        return platform::MakeWorkFolder();
+    }();
     EXPECT_EQ(folder.path, runtime + QStringLiteral("/Lorvane"));
     EXPECT_TRUE(folder.usable);
     EXPECT_EQ(QDir(sandbox.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
