@@ -4,6 +4,7 @@
 #include "app/Twips.h"
 #include "os/Dialogs.h"
 #include "os/Environment.h"
+#include "os/ErrorOutput.h"
 #include "os/Process.h"
 #include "os/Program.h"
 #include "platform/AppTitle.h"
@@ -19,6 +20,12 @@ void Form1::Form_Load()
     if (m_ended)
         return;
     m_workFolder = platform::MakeWorkFolder();
+    // Said once, at the start: otherwise the first load's own message, which
+    // points at the dump tool, would be all the user learns of it.
+    if (!m_workFolder.usable) {
+        os::WriteErrorLine(m_workFolder.refusal);
+        os::MsgBox(m_workFolder.refusal, os::vbOKOnly, platform::kAppTitle);
+    }
     platform::SetFullRowSelect(*ListView2);
     platform::SetFullRowSelect(*lvwTrace);
     LoadEntries();

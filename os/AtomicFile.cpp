@@ -1,5 +1,6 @@
 #include "os/AtomicFile.h"
 #include "os/LinkChain.h"
+#include "os/NativeName.h"
 #include "os/PathParts.h"
 #include "os/ReadLoop.h"
 
@@ -202,7 +203,7 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
 int ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes, FinalLink link)
 {
     bytes.clear();
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativeName(path);
     // Only a regular file is read: a pipe would block the open and the read
     // for as long as nobody writes into it, and a device may never end. The
     // type is checked before the open, which a device may answer with side

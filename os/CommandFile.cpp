@@ -1,5 +1,7 @@
 #include "os/CommandFile.h"
 
+#include "os/NativeName.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -24,7 +26,8 @@ std::optional<Command> ParseCommandFile(const QByteArray& content)
     const qsizetype cr = content.indexOf('\r');
     if (end < 0 || (cr >= 0 && cr < end))
         end = cr;
-    const QString line = QString::fromLocal8Bit(end < 0 ? content : content.left(end));
+    // Paths keep their bytes, UTF-8 or not.
+    const QString line = NameFromNative(end < 0 ? content : content.left(end));
 
     QStringList words;
     QString word;

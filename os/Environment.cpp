@@ -1,5 +1,7 @@
 #include "os/Environment.h"
 
+#include "os/NativeName.h"
+
 #include <QFileInfo>
 
 namespace os {
@@ -9,7 +11,8 @@ QString g_appPathOverride;
 
 QString Environ(const QString& name)
 {
-    return qEnvironmentVariable(name.toLocal8Bit().constData());
+    // Byte for byte: TEMP in Latin-1 names its own folder, not a look-alike.
+    return NameFromNative(qgetenv(name.toLocal8Bit().constData()));
 }
 
 QString AppPath()

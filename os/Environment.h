@@ -4,7 +4,8 @@
 
 namespace os {
 
-// The value of an environment variable; the empty text when it is not set.
+// The value of an environment variable, every byte kept (see NativeName);
+// the empty text when it is not set.
 QString Environ(const QString& name);
 
 // The folder that holds the program's executable file, without a final "/".

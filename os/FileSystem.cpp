@@ -1,6 +1,6 @@
 #include "os/FileSystem.h"
 
-#include <QFile>
+#include "os/NativeName.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -13,7 +13,7 @@ namespace {
 
 QByteArray native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return NativeName(path);
 }
 
 FileSystem g_real;
@@ -70,7 +70,7 @@ int FileSystem::listFolder(const QString& path, QStringList& names)
     }
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        names.append(QFile::decodeName(entry->d_name));
+        names.append(NameFromNative(entry->d_name));
         errno = 0;
     }
     const int error = errno;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "os/WayFault.h"
+
 #include <QFile>
 #include <QString>
 #include <cstdint>
 
 namespace os {
+
+// The longest path the system resolves, in bytes (PATH_MAX less its zero).
+inline constexpr qsizetype kMaxPathBytes = 4095;
 
 // A folder held open by its descriptor. What is read of it and opened in it
 // belongs to that very folder, whatever its path names by then: another user
@@ -26,10 +31,15 @@ public:
     // user can change: each folder passed on the way from the root, those a
     // link leads through included, is owned by the user or root and writable
     // by neither its group nor others unless it has the sticky bit; each link
-    // is the user's or root's. Links are followed as the system follows them,
-    // at most 40. Not open when any of that fails: then another user could
-    // make the path lead elsewhere once it has been checked.
-    static FolderHandle OpenTrusted(const QString& path);
+    // is the user's or root's. A folder writable by its group counts as
+    // writable by nobody else when that group holds the user alone. Links
+    // are followed as the system follows them, at most 40, and the folder
+    // walked to must be the one the system reaches by the path. Not open
+    // when any of that fails (then another user could make the path lead
+    // elsewhere once it has been checked), nor for a path longer than the
+    // system takes or deeper than the walk holds open. Why goes to the
+    // fault, when one is given.
+    static FolderHandle OpenTrusted(const QString& path, WayFault* why = nullptr);
 
     bool isOpen() const { return m_fd >= 0; }
     // The owner's user id.
@@ -42,9 +52,9 @@ public:
     // Only an entry's owner (or the folder's) may remove or rename it.
     bool sticky() const;
 
-    // Makes a folder of that name in this one, private to the user: true when
-    // it is made or an entry of that name exists already.
-    bool makeFolder(const QString& name) const;
+    // Makes a folder of that name in this one, private to the user: 0 when
+    // it is made or an entry of that name exists already, else the error.
+    int makeFolder(const QString& name) const;
 
     // Opens the file of that name in this folder; never through a link at
     // that name. WriteOnly and ReadWrite make a missing file (private to the

@@ -1,10 +1,11 @@
 #include "os/Process.h"
 
+#include "os/DetachedStart.h"
 #include "os/Environment.h"
+#include "os/NativeName.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace os {
 
@@ -37,20 +39,18 @@ uint32_t StartProgram(const QString& program, const QStringList& arguments, int 
     const QString path = FindProgram(program);
     if (path.isEmpty())
         return 0;
+    // The arguments go as bytes: QProcess would pass each through UTF-8, and
+    // a path that is not UTF-8 would name a look-alike of its folder.
+    std::vector<QByteArray> storage { NativeName(path) };
+    for (const QString& argument : arguments)
+        storage.push_back(NativeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& item : storage)
+        argv.push_back(item.data());
+    argv.push_back(nullptr);
     // A window of its own is the business of the program started (a terminal
-    // emulator opens one); from here every process starts detached, in a
-    // session of its own, with no terminal and no inherited input or output.
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = 0;
-    // startDetached forks twice: the process is reaped by init, never by us.
-    if (!process.startDetached(&pid) || pid <= 0)
-        return 0;
-    return static_cast<uint32_t>(pid);
+    // emulator opens one); from here every process starts detached.
+    return StartDetached(argv.data());
 }
 
 uint32_t Shell(const QString& commandText, int windowStyle)

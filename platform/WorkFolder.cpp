@@ -3,14 +3,19 @@
 #include "os/Environment.h"
 #include "os/FileSystem.h"
 #include "os/FolderHandle.h"
+#include "os/NativeName.h"
 #include "platform/Blanks.h"
+#include "platform/WorkFolderRefusal.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 namespace {
 
 const QString kWorkFolderName = QStringLiteral("Lorvane");
+// The longest name of a file the work folder holds ("winscmd.cmd"): the
+// interpreter and the close reach the files by their paths.
+constexpr qsizetype kLongestFileName = 11;
 
 bool isOursAlone(const os::FolderHandle& folder)
 {
@@ -50,7 +55,12 @@ os::FolderHandle openChecked(const QString& path)
 
 WorkFolder recorded(const QString& path, const os::FolderHandle& own)
 {
-    return { path, own.isOpen(), own.device(), own.inode() };
+    return { path, own.isOpen(), {}, own.device(), own.inode() };
+}
+
+WorkFolder refused(const QString& path, const QString& reason)
+{
+    return { path, false, WorkFolderRefusal(path, reason), 0, 0 };
 }
 
 // A variable naming a folder, when it is an absolute path. One that is not
@@ -70,6 +80,20 @@ bool isTheSame(const os::FolderHandle& found, const WorkFolder& folder)
     return found.isOpen() && found.device() == folder.device && found.inode() == folder.inode;
 }
 
+// The system's temporary folder: TMPDIR where it names a folder by an
+// absolute path, else /tmp. Never a folder relative to wherever the program
+// was started, nor the root, where Qt's own answer lands for a TMPDIR that
+// names nothing.
+QString systemTemp()
+{
+    QString tmpdir = absoluteFolder(QStringLiteral("TMPDIR"));
+    while (tmpdir.size() > 1 && tmpdir.endsWith(QLatin1Char('/')))
+        tmpdir.chop(1);
+    if (tmpdir.size() > 1 && QFileInfo(tmpdir).isDir())
+        return tmpdir;
+    return QStringLiteral("/tmp");
+}
+
 } // namespace
 
 QString TempParent()
@@ -82,29 +106,40 @@ QString TempParent()
         return runtime;
     // A folder named after the user id in the shared temporary folder: made
     // private here, and refused below when someone else got there first.
-    const QString own = QDir::tempPath() + QStringLiteral("/lorvane-") + QString::number(os::UserId());
-    os::CreateDirectoryExA(QDir::tempPath(), own, nullptr);
+    const QString tmp = systemTemp();
+    const QString own = tmp + QStringLiteral("/lorvane-") + QString::number(os::UserId());
+    os::CreateDirectoryExA(tmp, own, nullptr);
     return own;
 }
 
 WorkFolder MakeWorkFolder()
 {
-    WorkFolder folder;
     const QString parent = TempParent();
-    folder.path = parent + QLatin1Char('/') + kWorkFolderName;
+    const QString path = parent + QLatin1Char('/') + kWorkFolderName;
     // A TEMP of the user's choosing may be shared with others (sticky, as
     // the system's temporary folder); a fallback parent must be the user's
     // alone, or its owner could have prepared it.
     const bool fallbackParent = absoluteFolder(QStringLiteral("TEMP")).isEmpty();
     if (fallbackParent && !os::IsPrivateFolder(parent))
-        return folder;
+        return refused(path, QStringLiteral("'%1' is not a private folder of yours").arg(parent));
+    // A folder whose files the system cannot name could be made, but the
+    // interpreter could not write into it nor the close delete it.
+    if (os::NativeName(path).size() + 1 + kLongestFileName > os::kMaxPathBytes)
+        return refused(path, WayFaultReason({ os::WayFault::TooLong, path, 0, os::kMaxPathBytes }));
     // Every folder on the way from the root counts: another user who may
     // rename an entry anywhere above the work folder could make its path
     // lead to another folder of the user's after this check.
-    const os::FolderHandle trusted = os::FolderHandle::OpenTrusted(parent);
-    if (!trusted.makeFolder(kWorkFolderName))
-        return folder;
-    return recorded(folder.path, ownIn(trusted, kWorkFolderName));
+    os::WayFault fault;
+    const os::FolderHandle trusted = os::FolderHandle::OpenTrusted(parent, &fault);
+    if (!trusted.isOpen())
+        return refused(path, WayFaultReason(fault));
+    if (const int error = trusted.makeFolder(kWorkFolderName))
+        return refused(path, QStringLiteral("it cannot be made (%1)").arg(ErrorText(error)));
+    const os::FolderHandle own = ownIn(trusted, kWorkFolderName);
+    if (!own.isOpen())
+        return refused(path,
+            QStringLiteral("it must be a folder of yours that no one else may write, not a link, a file or another user's"));
+    return recorded(path, own);
 }
 
 WorkFolder OpenWorkFolder(const QString& path)

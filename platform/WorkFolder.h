@@ -16,19 +16,24 @@ struct WorkFolder {
     // folder where another user may rename entries (anywhere from the root
     // down): such a folder is never written into nor deleted.
     bool usable = false;
+    // Why the folder is not used, as the line that tells the user; empty
+    // when it is used.
+    QString refusal;
     // The folder made at the start-up: only that one is ever used.
     uint64_t device = 0;
     uint64_t inode = 0;
 };
 
 // The parent of the work folder: TEMP, or when that is not an absolute path
-// (unset and empty included) a private folder of the user's (XDG_RUNTIME_DIR, else a folder of the user's
-// own under the system temporary folder), never a name another user could
-// prepare in a folder everybody may write.
+// (unset and empty included) a private folder of the user's (XDG_RUNTIME_DIR,
+// else a folder of the user's own under the system temporary folder: TMPDIR
+// when it names a folder by an absolute path, else /tmp), never a name
+// another user could prepare in a folder everybody may write.
 QString TempParent();
 
 // Sets TempFolder and makes the folder (a step of the start-up). Nothing is
-// made in a parent that is refused.
+// made in a parent that is refused, nor where a path of the folder's files
+// would be longer than the system takes.
 WorkFolder MakeWorkFolder();
 
 // The work folder at a path where it exists already, checked as the one the

@@ -1,6 +1,7 @@
 #include "userlist/DumpRunner.h"
 
 #include "os/Dialogs.h"
+#include "os/NativeName.h"
 #include "os/Process.h"
 #include "platform/Settings.h"
 
@@ -54,7 +55,8 @@ QByteArray CommandFileContent(const QString& trimmedServer, const QString& dumpF
     if (!trimmedServer.isEmpty())
         line += ' ' + trimmedServer.toLocal8Bit();
     // A command file reads a doubled percent sign as one.
-    QByteArray path = dumpFilePath.toLocal8Bit();
+    // The folder's bytes as the system has them, UTF-8 or not.
+    QByteArray path = os::NativeName(dumpFilePath);
     path.replace("%", "%%");
     line += " >\"" + path + '"';
     return line + "\r\n\r\n";

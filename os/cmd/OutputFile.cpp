@@ -1,5 +1,6 @@
 #include "os/cmd/OutputFile.h"
 
+#include "os/NativeName.h"
 #include "os/PathParts.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ OutputFile::~OutputFile()
 
 int OutputFile::create(const QString& path)
 {
-    const auto [folder, name] = SplitPath(QFile::encodeName(path));
+    const auto [folder, name] = SplitPath(NativeName(path));
     m_name = name;
     if (m_name.isEmpty())
         return EISDIR;

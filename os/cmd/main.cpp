@@ -4,6 +4,7 @@
 #include "os/ChildSignal.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
+#include "os/NativeName.h"
 #include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
 
@@ -28,7 +29,7 @@ constexpr qint64 kMaxCommandFile = 64 * 1024;
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "lorvane-cmd: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "lorvane-cmd: %s\n", os::NativeName(message).constData());
     return 1;
 }
 
@@ -44,7 +45,7 @@ pid_t start(const QString& program, const QStringList& arguments, int output, bo
 {
     QList<QByteArray> storage { QFile::encodeName(program) };
     for (const QString& argument : arguments)
-        storage.append(argument.toLocal8Bit());
+        storage.append(os::NativeName(argument));
     std::vector<char*> argv;
     for (QByteArray& item : storage)
         argv.push_back(item.data());
@@ -134,7 +135,7 @@ int main(int argc, char** argv)
 
     if (argc != 2)
         return fail(QStringLiteral("usage: lorvane-cmd FILE"));
-    const QString file = QFile::decodeName(argv[1]);
+    const QString file = os::NameFromNative(argv[1]);
     QByteArray content;
     // Like the output, the command file is not read through a link, nor from
     // anything but a plain file.

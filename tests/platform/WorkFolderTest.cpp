@@ -114,6 +114,7 @@ struct Parent {
     const char* name;
     mode_t mode;
     bool givenAway; // owned by nobody instead of the user
+    gid_t group; // the group the folder gets: root's holds root alone, nogroup holds several accounts
     bool used;
     friend void PrintTo(const Parent& p, std::ostream* os) { *os << p.name; }
 };
@@ -126,7 +127,8 @@ class WorkFolderParent : public testing::TestWithParam<std::tuple<Parent, Height
 TEST_P(WorkFolderParent, IsUsedOnlyWhenNoOtherUserMayRenameInItOrInAnyFolderAbove)
 {
     const auto& [parent, height] = GetParam();
-    if (parent.givenAway && ::geteuid() != 0)
+    // Which group holds the user alone is known for root: its own.
+    if ((parent.givenAway || (parent.mode & S_IWGRP)) && ::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the folder away";
     Sandbox sandbox;
     QString temp = sandbox.temp();
@@ -135,8 +137,8 @@ TEST_P(WorkFolderParent, IsUsedOnlyWhenNoOtherUserMayRenameInItOrInAnyFolderAbov
     QDir().mkpath(temp);
     sandbox.setEnv("TEMP", QFile::encodeName(temp));
     const QByteArray shared = QFile::encodeName(sandbox.temp());
-    if (parent.givenAway) {
-        ASSERT_EQ(::chown(shared.constData(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(shared.constData(), parent.givenAway ? 65534 : 0, parent.group), 0);
     }
     ASSERT_EQ(::chmod(shared.constData(), parent.mode), 0);
     const platform::WorkFolder folder = platform::MakeWorkFolder();
@@ -148,11 +150,14 @@ TEST_P(WorkFolderParent, IsUsedOnlyWhenNoOtherUserMayRenameInItOrInAnyFolderAbov
 }
 
 INSTANTIATE_TEST_SUITE_P(Parents, WorkFolderParent,
-    testing::Combine(testing::Values(Parent { "private", 0700, false, true }, Parent { "readable_by_all", 0755, false, true },
-                         Parent { "writable_by_all_with_the_sticky_bit", 01777, false, true },
-                         Parent { "writable_by_others", 0757, false, false }, Parent { "writable_by_group", 0775, false, false },
-                         Parent { "writable_by_all", 0777, false, false }, Parent { "owned_by_another_user", 0755, true, false },
-                         Parent { "owned_by_another_user_with_the_sticky_bit", 01777, true, false }),
+    testing::Combine(
+        testing::Values(Parent { "private", 0700, false, 0, true }, Parent { "readable_by_all", 0755, false, 0, true },
+            Parent { "writable_by_all_with_the_sticky_bit", 01777, false, 0, true },
+            Parent { "writable_by_others", 0757, false, 0, false },
+            Parent { "writable_by_a_group_of_several_accounts", 0775, false, 65534, false },
+            Parent { "writable_by_a_group_that_holds_the_user_alone", 0775, false, 0, true },
+            Parent { "writable_by_all", 0777, false, 0, false }, Parent { "owned_by_another_user", 0755, true, 65534, false },
+            Parent { "owned_by_another_user_with_the_sticky_bit", 01777, true, 65534, false }),
         testing::Values(1, 2, 3)),
     [](const testing::TestParamInfo<WorkFolderParent::ParamType>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param)) + "_up";
