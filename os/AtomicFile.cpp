@@ -1,11 +1,12 @@
 #include "os/AtomicFile.h"
 #include "os/LinkChain.h"
 #include "os/NativeName.h"
-#include "os/PathParts.h"
 #include "os/ReadLoop.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,29 +45,45 @@ int writeAll(int fd, const QByteArray& bytes)
     return 0;
 }
 
-void syncFolder(const QByteArray& folder)
+// A descriptor of the folder that may be read and synced, where the walk
+// holds only a path descriptor.
+int openForReading(int folder)
+{
+    return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void syncFolder(int folder)
 {
     // The rename is durable only once the folder's entry is on disk; a folder
     // that cannot be synced still holds the new file, so this is best effort.
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openForReading(folder);
     if (fd < 0)
         return;
     ::fsync(fd);
     ::close(fd);
 }
 
-// A temporary file of ours: "." + the file's name + "." + the six letters
-// or digits that mkstemp puts in place of XXXXXX.
+// Our temporary files are named "." + the file's name + this + six random
+// letters or digits. Nobody names a file of their own so, and the clean-up
+// removes nothing else: a backup the user keeps beside the file stays.
+constexpr char kTemporaryInfix[] = ".lorvane-tmp.";
+constexpr int kRandomLength = 6;
+
+QByteArray temporaryPrefix(const QByteArray& fileName)
+{
+    return '.' + fileName + kTemporaryInfix;
+}
+
+bool isLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 bool isTemporaryName(const char* entry, const QByteArray& prefix)
 {
     const QByteArrayView name(entry);
-    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
-        return false;
-    for (const char c : name.sliced(prefix.size())) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
+    return name.size() == prefix.size() + kRandomLength && name.startsWith(prefix)
+        && std::all_of(name.begin() + prefix.size(), name.end(), isLetterOrDigit);
 }
 
 // Removes one temporary file that a write killed midway left behind. Only a
@@ -89,25 +106,34 @@ void removeStale(int folder, const char* name)
     ::close(fd);
 }
 
-void removeStaleTemporaries(const QByteArray& folderPath, const QByteArray& fileName)
+void removeStaleTemporaries(int folder, const QByteArray& fileName)
 {
-    const int folder = ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    const int fd = openForReading(folder);
+    if (fd < 0)
         return;
-    DIR* entries = ::fdopendir(folder);
+    DIR* entries = ::fdopendir(fd);
     if (!entries) {
-        ::close(folder);
+        ::close(fd);
         return;
     }
-    const QByteArray prefix = '.' + fileName + '.';
+    const QByteArray prefix = temporaryPrefix(fileName);
     std::vector<QByteArray> stale;
     while (const dirent* entry = ::readdir(entries)) {
         if (isTemporaryName(entry->d_name, prefix))
             stale.emplace_back(entry->d_name);
     }
     for (const QByteArray& name : stale)
-        removeStale(::dirfd(entries), name.constData());
+        removeStale(folder, name.constData());
     ::closedir(entries);
+}
+
+QByteArray randomName(const QByteArray& prefix)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name = prefix;
+    for (int i = 0; i < kRandomLength; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
 }
 
 // A new temporary file beside the target, locked for as long as lock stays
@@ -116,12 +142,14 @@ void removeStaleTemporaries(const QByteArray& folderPath, const QByteArray& file
 // is made. Neither descriptor outlives an exec: a program started meanwhile,
 // from another thread, would otherwise hold the file, and its lock, for as
 // long as it runs.
-int makeTemporary(QByteArray& temporary, int& lock)
+int makeTemporary(int folder, const QByteArray& fileName, QByteArray& temporary, int& lock)
 {
-    const QByteArray pattern = temporary;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        temporary = pattern;
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = randomName(temporaryPrefix(fileName));
+        const int fd
+            = ::openat(folder, temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
         if (fd < 0)
             return -1;
         lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -131,7 +159,7 @@ int makeTemporary(QByteArray& temporary, int& lock)
             if (lock >= 0)
                 ::close(lock);
             ::close(fd);
-            ::unlink(temporary.constData());
+            ::unlinkat(folder, temporary.constData(), 0);
             errno = error;
             return -1;
         }
@@ -140,8 +168,19 @@ int makeTemporary(QByteArray& temporary, int& lock)
         ::close(lock);
         ::close(fd);
     }
-    errno = EAGAIN;
+    errno = EEXIST;
     return -1;
+}
+
+// The new file takes the old one's owner and group where the user may give
+// them: root writing another user's file leaves it that user's; anybody else
+// may keep only a group of their own. Its mode is the old one's, set after
+// the owner, whose change clears the set-user and set-group bits.
+void keepOwnerAndMode(int fd, const struct stat& old)
+{
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
 }
 
 } // namespace
@@ -161,42 +200,45 @@ int WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     // Only the last file of a chain of links is replaced: a link replaced by
     // a file would cut the chain, and the file the user keeps would go stale.
-    QByteArray target;
-    if (const int error = FollowLinkChain(QFile::encodeName(path), target))
+    FinalFile target;
+    if (const int error = ResolveFinalFile(NativeName(path), target))
         return error;
-    const auto [folder, name] = SplitPath(target);
-    if (name.isEmpty())
-        return EISDIR;
+    const int folder = target.folder;
+    const char* name = target.name.constData();
     struct stat old { };
-    const bool exists = ::lstat(target.constData(), &old) == 0;
+    const bool exists = ::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0;
     // A pipe or a device in the file's place is no file of ours to replace.
     if (exists && !S_ISREG(old.st_mode))
         return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+    // A rename needs only the folder's permission; but a file the user may
+    // not write (read-only, or another user's) is not the user's to change.
+    if (exists && ::faccessat(folder, name, W_OK, AT_EACCESS) != 0)
+        return errno;
 
-    QByteArray temporary = folder + "/." + name + ".XXXXXX";
+    QByteArray temporary;
     int lock = -1;
-    const int fd = makeTemporary(temporary, lock);
+    const int fd = makeTemporary(folder, target.name, temporary, lock);
     if (fd < 0)
         return errno;
-    if (exists)
-        ::fchmod(fd, old.st_mode & 07777);
 
     int error = writeAll(fd, bytes);
     if (g_observer)
         g_observer();
+    if (exists)
+        keepOwnerAndMode(fd, old);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+    if (error == 0 && ::renameat(folder, temporary.constData(), folder, name) != 0)
         error = errno;
     if (error != 0)
-        ::unlink(temporary.constData());
+        ::unlinkat(folder, temporary.constData(), 0);
     ::close(lock);
     if (error != 0)
         return error;
     syncFolder(folder);
-    removeStaleTemporaries(folder, name);
+    removeStaleTemporaries(folder, target.name);
     return 0;
 }
 

@@ -12,12 +12,17 @@
 namespace os {
 
 // 0, or the error number (errno) of the step that failed; on failure the old
-// file is untouched and no temporary file stays behind. Links are followed
-// to the end of their chain: the last file is replaced and every link stays;
-// a last link to nothing makes the file where it points. More links than the
-// kernel follows, a loop among them, fail with ELOOP. Anything but a regular
-// file at the end (a pipe, a device) is left alone: EINVAL. The temporary
-// file lies beside the file replaced, and a successful write also removes
+// file is untouched and no temporary file stays behind. The path is resolved
+// as the system resolves it (see ResolveFinalFile): links are followed to
+// the end of their chain, the last file is replaced and every link stays; a
+// last link to nothing makes the file where it points. More links than the
+// kernel follows in the whole path, a loop among them, fail with ELOOP; a
+// link the system would not follow, with EACCES. Anything but a regular file
+// at the end (a pipe, a device) is left alone: EINVAL. So is a file the user
+// may not write (EACCES), although its folder would let it be replaced. The
+// new file keeps the old one's mode, and its owner and group where the user
+// may give them. The temporary file, ".NAME.lorvane-tmp." and six letters or
+// digits, lies beside the file replaced, and a successful write also removes
 // the temporary files that writes killed midway left there.
 int WriteFileAtomically(const QString& path, const QByteArray& bytes);
 

@@ -1,12 +1,84 @@
 #include "os/LinkChain.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace os {
+namespace {
+
+int g_protectedRule = -1;
+
+// Whether the system guards links in sticky folders. When that cannot be
+// read it counts as on: refusing a link the system would follow only fails
+// a write, following one it refuses would write where the path never leads.
+bool linksProtected()
+{
+    if (g_protectedRule >= 0)
+        return g_protectedRule == 1;
+    const int fd = ::open("/proc/sys/fs/protected_symlinks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char value = '1';
+    const ssize_t n = ::read(fd, &value, 1);
+    ::close(fd);
+    return n != 1 || value != '0';
+}
+
+// The system's rule: in a sticky folder that everybody may write, anybody
+// could have put the link there, so it is followed only by its owner or when
+// it is the folder owner's. Root is bound by it like anybody else.
+bool mayFollow(int folder, const struct stat& link)
+{
+    if (link.st_uid == ::geteuid() || !linksProtected())
+        return true;
+    struct stat parent { };
+    if (::fstat(folder, &parent) != 0)
+        return false;
+    return (parent.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || parent.st_uid == link.st_uid;
+}
+
+// Puts the names of a path on the stack of names still to resolve, its first
+// name on top. A path that ends in "/" names a folder, as if it ended in "/.".
+void pushNames(std::vector<QByteArray>& pending, const QByteArray& path)
+{
+    QList<QByteArray> names = path.split('/');
+    if (path.endsWith('/'))
+        names.back() = ".";
+    for (auto name = names.crbegin(); name != names.crend(); ++name) {
+        if (!name->isEmpty())
+            pending.push_back(*name);
+    }
+}
+
+int openFolder(int& folder, int at, const char* name)
+{
+    const int next = ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0)
+        return errno;
+    if (folder >= 0)
+        ::close(folder);
+    folder = next;
+    return 0;
+}
+
+} // namespace
+
+FinalFile::~FinalFile()
+{
+    if (folder >= 0)
+        ::close(folder);
+}
+
+void SetProtectedSymlinksForTesting(int rule)
+{
+    g_protectedRule = rule;
+}
 
 int ReadLinkAt(int folder, const QByteArray& name, qint64 sizeHint, QByteArray& target)
 {
@@ -24,27 +96,54 @@ int ReadLinkAt(int folder, const QByteArray& name, qint64 sizeHint, QByteArray& 
     }
 }
 
-int FollowLinkChain(const QByteArray& path, QByteArray& final)
+// Each folder is opened from the one before it and each link read where it
+// lies, so that the count and the rule apply to the very links the walk
+// passes; ".." is the system's own, from the folder reached so far.
+int ResolveFinalFile(const QByteArray& path, FinalFile& final)
 {
-    final = path;
-    for (int followed = 0;; ++followed) {
+    if (path.isEmpty())
+        return ENOENT;
+    int folder = -1;
+    if (const int error = openFolder(folder, AT_FDCWD, path.startsWith('/') ? "/" : "."))
+        return error;
+    std::vector<QByteArray> pending;
+    pushNames(pending, path);
+    int links = 0;
+    int error = 0;
+    while (error == 0 && !pending.empty()) {
+        const QByteArray name = pending.back();
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (last && (name == "." || name == ".."))
+            break;
+        if (name == ".")
+            continue;
         struct stat st { };
-        if (::lstat(final.constData(), &st) != 0)
-            return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(st.st_mode))
+        if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && (errno != ENOENT || !last)) {
+            error = errno;
+        } else if (S_ISLNK(st.st_mode)) {
+            QByteArray target;
+            if (++links > kMaxLinksFollowed)
+                error = ELOOP;
+            else if (!mayFollow(folder, st))
+                error = EACCES;
+            else if ((error = ReadLinkAt(folder, name, st.st_size, target)) == 0 && target.isEmpty())
+                error = ENOENT;
+            else if (error == 0 && target.startsWith('/'))
+                error = openFolder(folder, AT_FDCWD, "/");
+            pushNames(pending, target);
+        } else if (last) {
+            // The file itself, or the missing name to make it under.
+            final.folder = folder;
+            final.name = name;
             return 0;
-        if (followed == kMaxLinksFollowed)
-            return ELOOP;
-        QByteArray target;
-        if (const int error = ReadLinkAt(AT_FDCWD, final, st.st_size, target))
-            return error;
-        // The folder is kept as written, never tidied: ".." after a folder
-        // that is itself a link leads where the kernel takes it.
-        const qsizetype slash = final.lastIndexOf('/');
-        if (!target.startsWith('/') && slash >= 0)
-            target.prepend(final.left(slash + 1));
-        final = target;
+        } else {
+            error = openFolder(folder, folder, name.constData());
+        }
     }
+    ::close(folder);
+    // Out of names with none left for the file: the path names a folder.
+    return error != 0 ? error : EISDIR;
 }
 
 } // namespace os

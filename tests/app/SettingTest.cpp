@@ -97,6 +97,31 @@ TEST_F(Configuration, StoresTheAnswerInTheFileAtTheEndOfAChainOfLinks)
     EXPECT_EQ(setting(), QStringLiteral("wins01"));
 }
 
+// Root configures a setting file that is another user's, with that user's
+// backup of it beside it: the file stays that user's, and the backup stays.
+TEST_F(Configuration, KeepsTheSettingFilesOwnerAndTheFilesBesideIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file to another user";
+    const QByteArray old = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quorvel\\Lorvane]\n\"WINSServer\"=\"old-server\"\n";
+    const QString file = testsupport::writeFile(os::RegistryFilePath(), old);
+    const QString backup = testsupport::writeFile(QFileInfo(file).path() + QStringLiteral("/.registry.reg.backup"), old);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+    dialogs.answerNextPrompt(QStringLiteral("wins01"));
+
+    Form1 form;
+    form.mnuConfig->trigger();
+
+    EXPECT_EQ(setting(), QStringLiteral("wins01"));
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testsupport::readFile(backup), old);
+}
+
 // Guards a test that must not block on a pipe: once a minute has passed, it
 // fails the test and opens the pipe for writing until the guard goes, so
 // that a reader blocked on it returns and the suite goes on.

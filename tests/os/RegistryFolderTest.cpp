@@ -157,7 +157,7 @@ protected:
     // rename: made by mkstemp from the name the writes use.
     QString killedWrite() const
     {
-        QByteArray name = encoded(folder() + QStringLiteral("/.registry.reg.XXXXXX"));
+        QByteArray name = encoded(folder() + QStringLiteral("/.registry.reg.lorvane-tmp.XXXXXX"));
         const int fd = ::mkstemp(name.data());
         EXPECT_GE(fd, 0);
         EXPECT_EQ(::write(fd, "REGEDIT4\n[HKEY_CUR", 18), 18);
@@ -168,15 +168,25 @@ protected:
     Sandbox sandbox;
 };
 
-TEST_F(Leftovers, TheNextWriteRemovesTheTemporaryFilesOfKilledWrites)
+TEST_F(Leftovers, TheNextWriteRemovesTheTemporaryFilesOfKilledWritesAndNothingElse)
 {
     QDir().mkpath(folder());
     const QString first = killedWrite();
     const QString second = killedWrite();
+    // The user's own files beside the setting file, named as a backup is.
+    const QStringList users { QStringLiteral(".registry.reg.backup"), QStringLiteral(".registry.reg.2024q1"),
+        QStringLiteral(".registry.reg.Ab12Cd") };
+    for (const QString& name : users)
+        testsupport::writeFile(folder() + QLatin1Char('/') + name, "the user's");
     ASSERT_EQ(store("wins1"), os::ERROR_SUCCESS);
     EXPECT_FALSE(QFileInfo::exists(first));
     EXPECT_FALSE(QFileInfo::exists(second));
-    EXPECT_EQ(entries(folder()), QStringList { QStringLiteral("registry.reg") });
+    QStringList expected = users;
+    expected << QStringLiteral("registry.reg");
+    expected.sort();
+    EXPECT_EQ(entries(folder()), expected);
+    for (const QString& name : users)
+        EXPECT_EQ(testsupport::readFile(folder() + QLatin1Char('/') + name), "the user's") << name.toStdString();
 }
 
 TEST_F(Leftovers, OnlyOurOwnUnlockedRegularTemporaryFilesGo)
@@ -184,17 +194,18 @@ TEST_F(Leftovers, OnlyOurOwnUnlockedRegularTemporaryFilesGo)
     QDir().mkpath(folder());
     const QString outside = sandbox.writeFile(QStringLiteral("outside.reg"), "not ours to remove");
     // Names that are not those of our temporary files.
-    for (const char* name : { ".registry.reg.Ab12C", ".registry.reg.Ab12Cd7", ".registry.reg.Ab-2Cd", "registry.reg.Ab12Cd",
-             ".other.reg.Ab12Cd", ".registry.regAb12Cd" })
+    for (const char* name : { ".registry.reg.lorvane-tmp.Ab12C", ".registry.reg.lorvane-tmp.Ab12Cd7",
+             ".registry.reg.lorvane-tmp.Ab-2Cd", "registry.reg.lorvane-tmp.Ab12Cd", ".other.reg.lorvane-tmp.Ab12Cd",
+             ".registry.reg.lorvane-tmpAb12Cd", ".registry.reg.Ab12Cd" })
         testsupport::writeFile(in(name), "x");
     // Our names on what is no regular file of ours.
-    ASSERT_TRUE(QFile::link(outside, in(".registry.reg.Link01")));
-    ASSERT_EQ(::mkfifo(encoded(in(".registry.reg.Fifo01")).constData(), 0600), 0);
-    QDir().mkpath(in(".registry.reg.Fold01"));
+    ASSERT_TRUE(QFile::link(outside, in(".registry.reg.lorvane-tmp.Link01")));
+    ASSERT_EQ(::mkfifo(encoded(in(".registry.reg.lorvane-tmp.Fifo01")).constData(), 0600), 0);
+    QDir().mkpath(in(".registry.reg.lorvane-tmp.Fold01"));
     const bool root = ::geteuid() == 0;
     if (root) {
-        testsupport::writeFile(in(".registry.reg.Nobody"), "x");
-        ASSERT_EQ(::chown(encoded(in(".registry.reg.Nobody")).constData(), 65534, 65534), 0);
+        testsupport::writeFile(in(".registry.reg.lorvane-tmp.Nobody"), "x");
+        ASSERT_EQ(::chown(encoded(in(".registry.reg.lorvane-tmp.Nobody")).constData(), 65534, 65534), 0);
     }
     // A write that is still going on holds its temporary file locked.
     const QString running = killedWrite();
@@ -211,12 +222,12 @@ TEST_F(Leftovers, OnlyOurOwnUnlockedRegularTemporaryFilesGo)
     expected.sort();
     EXPECT_EQ(entries(folder()), expected);
     EXPECT_EQ(testsupport::readFile(outside), "not ours to remove");
-    EXPECT_TRUE(QFileInfo(in(".registry.reg.Link01")).isSymLink());
+    EXPECT_TRUE(QFileInfo(in(".registry.reg.lorvane-tmp.Link01")).isSymLink());
 
     // Once that write has gone, its file is a leftover like any other.
     ASSERT_EQ(store("wins2"), os::ERROR_SUCCESS);
     EXPECT_FALSE(QFileInfo::exists(running));
-    EXPECT_TRUE(QFileInfo::exists(in(".registry.reg.Ab12C")));
+    EXPECT_TRUE(QFileInfo::exists(in(".registry.reg.lorvane-tmp.Ab12C")));
 }
 
 } // namespace
