@@ -78,4 +78,33 @@ bool HeldMinimised(const QWidget& window)
 #endif
 }
 
+bool WindowManagerRunning(const QWidget& window)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* const connection = X11Connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (connection == nullptr || id == 0)
+        return false;
+    const auto tree = own(xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
+    if (!tree)
+        return false;
+    // The screen's number is the place of its root window in the server's
+    // list of screens.
+    int screen = 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; it.rem > 0 && it.data->root != tree->root; xcb_screen_next(&it))
+        ++screen;
+    if (it.rem == 0)
+        return false;
+    const xcb_atom_t selection = existingAtom(connection, "WM_S" + std::to_string(screen));
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const auto owner = own(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 } // namespace platform

@@ -19,4 +19,9 @@ xcb_connection_t* X11Connection();
 // False for a window not made yet and away from an X server.
 bool HeldMinimised(const QWidget& window);
 
+// True when a window manager manages the screen the window is on: it owns
+// the screen's manager selection (WM_S0 for screen 0). False away from an X
+// server.
+bool WindowManagerRunning(const QWidget& window);
+
 } // namespace platform
