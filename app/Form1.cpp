@@ -2,6 +2,7 @@
 
 #include "app/Fonts.h"
 #include "app/Twips.h"
+#include "platform/X11State.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -211,13 +212,20 @@ void Form1::Show()
 void Form1::SetWidth(int twips)
 {
     m_width = twips;
+    applyWidthUnlessMinimised();
+}
+
+void Form1::applyWidthUnlessMinimised()
+{
     // Qt's X11 platform sets a window it holds as minimised back to normal
     // whenever it is given a size, so every load or search would bring back
     // a window the user minimised. The minimised window keeps its size and
-    // takes this one when the user restores it. Qt's own view of the state is
-    // the one that counts: a window minimised by the window manager that Qt
-    // has not heard of yet stays so at a resize.
-    if (isMinimized()) {
+    // takes this one when the user restores it. Qt's platform window learns
+    // of a minimise as soon as the program reads it from the server, the
+    // widget only once that event has been handled: a click or key read in
+    // the same batch and handled before it finds the widget normal. So the
+    // server is asked too.
+    if (isMinimized() || platform::HeldMinimised(*this)) {
         m_widthPending = true;
         return;
     }
@@ -251,9 +259,10 @@ void Form1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     // Restored: the window takes the width set while it was minimised, which
-    // also undoes a resize from outside made before.
+    // also undoes a resize from outside made before; unless the window
+    // manager has minimised it again meanwhile.
     if (event->type() == QEvent::WindowStateChange && m_widthPending && !isMinimized())
-        applyWidth();
+        applyWidthUnlessMinimised();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

@@ -114,7 +114,9 @@ private:
     void buildMenus();
     void connectEvents();
 
-    // Gives the window the width last set, on the display too.
+    // Gives the window the width last set, on the display too; or, while
+    // it is minimised, marks it pending.
+    void applyWidthUnlessMinimised();
     void applyWidth();
     int m_width = 0; // twips
     bool m_widthPending = false; // set while minimised, not yet applied

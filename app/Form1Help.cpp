@@ -5,6 +5,7 @@
 #include "os/Environment.h"
 #include "os/Process.h"
 #include "os/ShellExecute.h"
+#include "platform/ModalBox.h"
 
 namespace app {
 
@@ -20,7 +21,7 @@ void Form1::mnuAbout_Click()
 {
     // Loaded afresh at every choice; closing it unloads it.
     Form2 about(this);
-    about.exec();
+    platform::ExecModal(about);
 }
 
 } // namespace app

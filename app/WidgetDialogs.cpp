@@ -1,14 +1,39 @@
 #include "app/WidgetDialogs.h"
 
+#include "platform/ModalBox.h"
+#include "platform/X11State.h"
+
 #include <QApplication>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace app {
+namespace {
+
+// The window a box opens over: the active one, else the main window while
+// it is on the screen. Qt learns of an activation only once it has handled
+// the event, so a box that follows another at once (the load's failure
+// right after the prompt for the server) finds no window active, though the
+// main window has the keyboard again. A minimised window owns no box: the
+// box would go with it, out of sight.
+QWidget* boxOwner()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible() && !window->isMinimized()
+            && !platform::HeldMinimised(*window))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 int WidgetDialogs::msgBox(const QString& prompt, int style, const QString& title)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(boxOwner());
     box.setWindowTitle(title);
     box.setText(prompt);
     switch (style & 0x70) {
@@ -23,15 +48,18 @@ int WidgetDialogs::msgBox(const QString& prompt, int style, const QString& title
         break;
     }
     box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    platform::ExecModal(box);
     return os::vbOK;
 }
 
 QString WidgetDialogs::inputBox(const QString& prompt, const QString& title)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, QString(), &ok);
-    return ok ? answer : QString();
+    QInputDialog box(boxOwner());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Normal);
+    return platform::ExecModal(box) == QDialog::Accepted ? box.textValue() : QString();
 }
 
 } // namespace app

@@ -1,5 +1,7 @@
 #include "platform/OnScreen.h"
 
+#include "platform/X11State.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <QWindow>
 
 #if QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 #endif
 
@@ -101,10 +102,7 @@ void FlushToScreen()
     // way; a round trip to the X server (one request with a reply) sends the
     // buffer and returns once the server has handled everything before it.
     // It handles no events of the program, unlike QGuiApplication::sync().
-    // (Qt's offscreen platform may answer for X11 without a connection.)
-    auto* const x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* const connection = x11 ? x11->connection() : nullptr;
-    if (connection != nullptr && xcb_connection_has_error(connection) == 0)
+    if (xcb_connection_t* const connection = X11Connection())
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 #endif
 }

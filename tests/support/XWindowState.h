@@ -12,6 +12,11 @@ namespace testsupport {
 // window has none (no window manager ever took it) or it cannot be read.
 QString WindowManagerState(const XServer& server, WId window);
 
+// Asks a window to close, as a window manager does for its close button:
+// the client message WM_DELETE_WINDOW, sent from a connection of its own.
+// False when it could not be sent.
+bool SendCloseRequest(const XServer& server, WId window);
+
 // Returns once the window manager has handled every request the program made
 // before the call (a map, a change of state): it then manages a probe window
 // the program maps after them, and handles its clients' requests in order.
