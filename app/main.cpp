@@ -3,6 +3,7 @@
 #include "app/Form1.h"
 #include "app/WidgetDialogs.h"
 #include "os/ChildSignal.h"
+#include "os/StandardDescriptors.h"
 
 #include <QApplication>
 
@@ -10,6 +11,9 @@
 
 int main(int argc, char* argv[])
 {
+    // Before the toolkit opens its display connection, which would otherwise
+    // take a closed error output's number and receive the first warning.
+    os::OpenClosedStandardDescriptors();
     os::RestoreChildSignal();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lorvane"));

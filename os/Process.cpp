@@ -1,19 +1,23 @@
 #include "os/Process.h"
 
-#include "os/DetachedStart.h"
 #include "os/Environment.h"
 #include "os/NativeName.h"
+#include "os/OwnChildren.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace os {
 
@@ -41,16 +45,42 @@ uint32_t StartProgram(const QString& program, const QStringList& arguments, int 
         return 0;
     // The arguments go as bytes: QProcess would pass each through UTF-8, and
     // a path that is not UTF-8 would name a look-alike of its folder.
-    std::vector<QByteArray> storage { NativeName(path) };
+    std::vector<QByteArray> texts { NativeName(path) };
     for (const QString& argument : arguments)
-        storage.push_back(NativeName(argument));
+        texts.push_back(NativeName(argument));
     std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
     argv.push_back(nullptr);
+
     // A window of its own is the business of the program started (a terminal
-    // emulator opens one); from here every process starts detached.
-    return StartDetached(argv.data());
+    // emulator opens one); from here every process starts in a session of its
+    // own, with no terminal and no inherited input or output, no blocked
+    // signals and every signal at its default.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    pid_t child = 0;
+    const int error = ::posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0 || child <= 0)
+        return 0;
+    // It stays our child: a wait for it needs nothing the kernel may lack,
+    // and it is reaped as it ends.
+    WatchChild(child);
+    return static_cast<uint32_t>(child);
 }
 
 uint32_t Shell(const QString& commandText, int windowStyle)
@@ -83,9 +113,16 @@ HANDLE OpenProcess(uint32_t /*desiredAccess*/, bool /*inheritHandle*/, uint32_t 
 {
     if (processId == 0)
         return 0;
-    // A pidfd refers to one process whatever becomes of its id later, and it
-    // works for processes that are not our children, as a Windows handle does.
-    const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0);
+    const auto pid = static_cast<pid_t>(processId);
+    // A process we started ourselves is watched from its start: its end event
+    // needs no pidfd, which a kernel before 5.3 lacks and a seccomp filter
+    // may refuse. Its id cannot name another process while it is watched.
+    if (const int end = OpenChildEnd(pid); end >= 0)
+        return end;
+    // Any other process: a pidfd refers to one process whatever becomes of
+    // its id later, and works for processes that are not our children, as a
+    // Windows handle does. Without one, it cannot be waited for.
+    const long fd = ::syscall(SYS_pidfd_open, pid, 0);
     if (fd < 0)
         return 0;
     // Handle 0 means "none": keep the descriptor above the standard three.

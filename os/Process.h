@@ -7,7 +7,9 @@
 // Starting programs and waiting for them, the way the program's callers
 // expect it of the Windows process calls: a start gives a process id (0 for
 // none) and returns at once; a process is waited for through a handle opened
-// on its id, which works for any process that still exists.
+// on its id, which works for any process that still exists. Every program
+// started here stays a child of this one, watched from its start, so that
+// it can be waited for on any kernel.
 namespace os {
 
 inline constexpr int SW_HIDE = 0;
@@ -26,7 +28,8 @@ using HANDLE = std::intptr_t;
 // looked for along PATH. A command file (".cmd") runs through our command
 // interpreter, which lives in the program's folder. The process runs on its
 // own, with no terminal and empty standard input; its output is discarded.
-// It is never waited for here and leaves no zombie. Returns its id, or 0.
+// It is reaped as it ends, waited for or not: it leaves no zombie. Returns
+// its id, or 0.
 uint32_t Shell(const QString& commandText, int windowStyle);
 
 // The same with an argument vector: no argument is ever split or parsed.
@@ -38,7 +41,9 @@ uint32_t StartProgram(const QString& program, const QStringList& arguments, int 
 QString FindProgram(const QString& name);
 
 // A handle on a running (or ended but not yet reaped) process, 0 when it
-// cannot be opened, for example because it has ended already.
+// cannot be opened, for example because it has ended already. A program this
+// one started can be opened until it has ended and been reaped; any other
+// process only where the kernel gives a pidfd for it.
 HANDLE OpenProcess(uint32_t desiredAccess, bool inheritHandle, uint32_t processId);
 uint32_t WaitForSingleObject(HANDLE handle, uint32_t milliseconds);
 bool CloseHandle(HANDLE handle);

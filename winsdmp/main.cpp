@@ -2,6 +2,7 @@
 // comma-separated lines on standard output.
 //   winsdmp SERVER  the database "$WINSDMP_DIR/SERVER.dat"
 //   winsdmp         the local Samba WINS server's database, if there is one
+#include "os/StandardDescriptors.h"
 #include "winsdmp/WinsDatabase.h"
 
 #include <cstdio>
@@ -37,6 +38,9 @@ int dump(const std::string& path, std::string_view server)
 
 int main(int argc, char** argv)
 {
+    // The database must not take the number of a closed standard descriptor:
+    // what the tool writes to that one would be written into it.
+    os::OpenClosedStandardDescriptors();
     std::ios::sync_with_stdio(false);
     if (argc > 2) {
         std::cerr << "usage: winsdmp [SERVER]\n";

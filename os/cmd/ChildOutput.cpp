@@ -1,14 +1,15 @@
 #include "os/cmd/ChildOutput.h"
 
-#include "os/ReadLoop.h"
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace os {
@@ -17,6 +18,52 @@ namespace {
 using Take = std::function<int(const char*, std::size_t)>;
 
 constexpr std::size_t kChunk = 65536;
+
+// An event raised when the child has ended, whatever still holds its pipe.
+// A thread blocked in waitid learns of the end, and leaves the child for the
+// wait that takes its status: this needs nothing the kernel may lack (a
+// pidfd needs 5.3, and a seccomp filter may refuse it).
+class EndEvent final {
+public:
+    explicit EndEvent(pid_t child)
+        : m_event(::eventfd(0, EFD_CLOEXEC))
+    {
+        if (m_event < 0) {
+            m_error = errno;
+            return;
+        }
+        try {
+            m_watcher = std::thread([this, child] {
+                siginfo_t info {};
+                while (::waitid(P_PID, child, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) { }
+                // Raised also when waitid failed: nothing is left to wait for.
+                const std::uint64_t ended = 1;
+                [[maybe_unused]] const ssize_t written = ::write(m_event, &ended, sizeof ended);
+            });
+        } catch (const std::system_error& error) {
+            m_error = error.code().value();
+        }
+    }
+    // Only once the child has ended (it has been waited for, or it is a
+    // zombie): the watcher returns then.
+    ~EndEvent()
+    {
+        if (m_watcher.joinable())
+            m_watcher.join();
+        if (m_event >= 0)
+            ::close(m_event);
+    }
+    EndEvent(const EndEvent&) = delete;
+    EndEvent& operator=(const EndEvent&) = delete;
+
+    int fd() const { return m_event; }
+    int error() const { return m_error; }
+
+private:
+    int m_event = -1;
+    int m_error = 0;
+    std::thread m_watcher;
+};
 
 // Takes the bytes the pipe holds now and no more: a writer still alive
 // cannot keep this going.
@@ -81,23 +128,23 @@ int readWhileRunning(int pipe, int ended, const Take& take, bool& open)
 ChildEnd CollectUntilExit(pid_t child, int pipe, const Take& take)
 {
     ChildEnd end;
-    // A pidfd becomes readable when the child ends, whatever still holds the
-    // pipe. Without one (a kernel before 5.3) the pipe's end has to do.
-    const long ended = ::syscall(SYS_pidfd_open, child, 0);
-    if (ended < 0) {
-        end.outputError = ReadUntilEnd(pipe, take);
-    } else {
-        bool open = true;
-        end.outputError = readWhileRunning(pipe, static_cast<int>(ended), take, open);
-        if (end.outputError == 0 && open)
-            end.outputError = takeWhatIsLeft(pipe, take);
-        ::close(static_cast<int>(ended));
-    }
-    ::close(pipe);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return end;
+    {
+        const EndEvent ended(child);
+        end.outputError = ended.error();
+        if (end.outputError == 0) {
+            bool open = true;
+            end.outputError = readWhileRunning(pipe, ended.fd(), take, open);
+            if (end.outputError == 0 && open)
+                end.outputError = takeWhatIsLeft(pipe, take);
+        }
+        // Closed before the wait: a child still writing after a failed take
+        // stops at its next write.
+        ::close(pipe);
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR)
+                return end;
+        }
     }
     end.waited = true;
     end.status = status;

@@ -5,6 +5,7 @@
 #include "os/CommandFile.h"
 #include "os/Environment.h"
 #include "os/NativeName.h"
+#include "os/StandardDescriptors.h"
 #include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
 
@@ -128,6 +129,9 @@ Run run(const QString& program, const QStringList& arguments, os::OutputFile* ou
 
 int main(int argc, char** argv)
 {
+    // Before the command file, the output file or the pipe is opened: none of
+    // them may take the number of a closed standard descriptor.
+    os::OpenClosedStandardDescriptors();
     os::RestoreChildSignal();
     // A file size limit then shows as a failed write, which leaves the output
     // empty, instead of ending the interpreter with its output half made.

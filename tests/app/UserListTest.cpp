@@ -1,6 +1,8 @@
 // The user list in the window: a load from the dump, the search boxes, the
 // column clicks and the mouse on the list.
+#include "CaseName.h"
 #include "Form1Probe.h"
+#include "PidfdDenial.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/Form1.h"
@@ -23,7 +25,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -503,6 +508,54 @@ TEST_F(DumpToolLeavesAProcess, TheListIsLoadedWhileThatProcessRuns)
     ASSERT_GT(leftProcess(), 0);
     EXPECT_EQ(::kill(leftProcess(), 0), 0) << "the load waited for the process the tool left running";
 }
+
+// Where the kernel gives no pidfd (one before 5.3, or under a container's
+// seccomp filter that refuses the call), the load still waits for the dump,
+// however long the tool takes, and lists it. The filter cannot be lifted
+// again: each case loads in a process of its own, and tells by its exit code
+// whether the dump was listed.
+class SlowDumpTool : public ScriptedDumpTool {
+public:
+    SlowDumpTool() { writeTool("sleep 2"); }
+
+    // 0 when the load listed the dump; else what it showed instead is said
+    // on the error output.
+    int loadWithoutPidfd(int error)
+    {
+        if (!testsupport::DenyPidfdOpen(error)) {
+            std::fprintf(stderr, "the kernel refused the seccomp filter\n");
+            return 2;
+        }
+        Form1 form;
+        form.Show();
+        const int rows = form.ListView2->ListItems().Count();
+        if (dialogs.shown.empty() && form.Label4->text() == QStringLiteral("Ready") && rows == 2)
+            return 0;
+        const QString message = dialogs.shown.empty() ? QStringLiteral("none") : dialogs.shown.front().prompt;
+        std::fprintf(stderr, "message: %s\nstatus: %s\nrows: %d\n", qPrintable(message), qPrintable(form.Label4->text()), rows);
+        return 1;
+    }
+};
+
+struct PidfdRefusal {
+    const char* label;
+    int error;
+    friend void PrintTo(const PidfdRefusal& row, std::ostream* out) { *out << row.label; }
+};
+
+class SlowDumpWithoutPidfd : public testing::TestWithParam<PidfdRefusal> { };
+
+TEST_P(SlowDumpWithoutPidfd, IsWaitedForAndListed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int error = GetParam().error;
+    EXPECT_EXIT(std::_Exit([error] { return SlowDumpTool().loadWithoutPidfd(error); }()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(UserListThroughTheDumpTool, SlowDumpWithoutPidfd,
+    testing::Values(
+        PidfdRefusal { "pidfd_open unknown to the kernel", ENOSYS }, PidfdRefusal { "pidfd_open refused by a filter", EPERM }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 // The gauge is repainted only when its picture changes: two percents that
 // whiten from the same column give the same picture.

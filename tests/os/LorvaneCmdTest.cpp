@@ -1,6 +1,7 @@
 // The command interpreter as the dump runner starts it: a real process on a
 // real command file.
 #include "CaseName.h"
+#include "PidfdDenial.h"
 #include "Sandbox.h"
 
 #include <QDir>
@@ -233,8 +234,16 @@ TEST_F(LorvaneCmd, AnOutputThatDoesNotFitOnTheDiskLeavesTheFileEmpty)
 // The interpreter is done when its program is, as a command interpreter is:
 // not when the last process holding the output lets go of it. The tool
 // prints its dump and leaves a process running in the background, which is
-// killed when the test ends, whatever became of the run.
-class LeftBehind : public LorvaneCmd {
+// killed when the test ends, whatever became of the run. The end is learnt
+// the same way where the kernel gives no pidfd: one too old for the call,
+// or a container's seccomp filter that refuses it.
+struct Kernel {
+    const char* label;
+    int pidfdError; // what pidfd_open fails with, 0 when it works
+    friend void PrintTo(const Kernel& row, std::ostream* out) { *out << row.label; }
+};
+
+class LeftBehind : public LorvaneCmd, public testing::WithParamInterface<Kernel> {
 protected:
     ~LeftBehind() override
     {
@@ -246,24 +255,35 @@ protected:
     int runLeaving(const QByteArray& background)
     {
         tool(QByteArray(kPart) + "(" + background + ") &\necho $! > '" + QFile::encodeName(pidFile()) + "'\nexit 0\n");
+        if (const int error = GetParam().pidfdError) {
+            // A filter the kernel refused ends the interpreter before its start.
+            launcher = [error] {
+                if (!testsupport::DenyPidfdOpen(error))
+                    ::_exit(kNoFilter);
+            };
+        }
         waitMs = 20000;
-        return run(dumpInto(target()));
+        const int code = run(dumpInto(target()));
+        EXPECT_NE(code, kNoFilter) << "the kernel refused the seccomp filter";
+        return code;
     }
 
     QString pidFile() const { return sandbox.path(QStringLiteral("left.pid")); }
     QString target() const { return sandbox.path(QStringLiteral("work dir/WINS.TXT")); }
     pid_t pid() const { return testsupport::readFile(pidFile()).trimmed().toInt(); }
     bool running() const { return pid() > 0 && ::kill(pid(), 0) == 0; }
+
+    static constexpr int kNoFilter = 121;
 };
 
-TEST_F(LeftBehind, AProcessTheToolLeavesRunningDoesNotHoldTheRun)
+TEST_P(LeftBehind, AProcessTheToolLeavesRunningDoesNotHoldTheRun)
 {
     EXPECT_EQ(runLeaving("sleep 600"), 0) << errors.constData();
     EXPECT_EQ(testsupport::readFile(target()), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
     EXPECT_TRUE(running()) << "the run ended only with the process the tool left behind";
 }
 
-TEST_F(LeftBehind, WhatItWritesAfterTheToolEndedIsNoPartOfTheOutput)
+TEST_P(LeftBehind, WhatItWritesAfterTheToolEndedIsNoPartOfTheOutput)
 {
     EXPECT_EQ(runLeaving("sleep 1; echo 'late,line' && sleep 600"), 0) << errors.constData();
     // The late line can go nowhere once the run is over: the write fails,
@@ -273,6 +293,11 @@ TEST_F(LeftBehind, WhatItWritesAfterTheToolEndedIsNoPartOfTheOutput)
     EXPECT_FALSE(running()) << "the late write went somewhere";
     EXPECT_EQ(testsupport::readFile(target()), QByteArray("1,\"ALICE\",3,0,0,0,0,0,1,1,64,10.0.0.1,\r\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(LorvaneCmd, LeftBehind,
+    testing::Values(Kernel { "with pidfd", 0 }, Kernel { "pidfd_open unknown to the kernel", ENOSYS },
+        Kernel { "pidfd_open refused by a filter", EPERM }),
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 // Started by a launcher that ignores SIGCHLD (the disposition survives exec),
 // the interpreter still learns how its program ended.
