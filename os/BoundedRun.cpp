@@ -1,6 +1,5 @@
 #include "os/BoundedRun.h"
-
-#include <QFile>
+#include "os/Spawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -100,12 +99,7 @@ BoundedRunResult RunBounded(const QString& programPath, const std::vector<QByteA
     std::chrono::milliseconds timeout)
 {
     BoundedRunResult result;
-    const QByteArray program = QFile::encodeName(programPath);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.constData()));
-    for (const QByteArray& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.constData()));
-    argv.push_back(nullptr);
+    const ArgumentVector argv(programPath, arguments);
 
     Fd input(inputFile(standardInput));
     int errorPipe[2];
@@ -119,22 +113,12 @@ BoundedRunResult RunBounded(const QString& programPath, const std::vector<QByteA
     posix_spawn_file_actions_adddup2(&actions, input.get(), STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errorWrite.get(), STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
     // A session of its own (no terminal to ask a password on, one group to
-    // kill), no blocked signals and every signal at its default, whatever
-    // the program itself has set.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
+    // kill), whatever the program itself has set.
+    const OwnSessionAttributes attributes;
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.constData(), &actions, &attributes, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, argv.program(), &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     errorWrite.reset();
     input.reset();
     if (spawned != 0)

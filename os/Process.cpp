@@ -3,13 +3,13 @@
 #include "os/Environment.h"
 #include "os/NativeName.h"
 #include "os/OwnChildren.h"
+#include "os/Spawn.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -45,35 +45,18 @@ uint32_t StartProgram(const QString& program, const QStringList& arguments, int 
         return 0;
     // The arguments go as bytes: QProcess would pass each through UTF-8, and
     // a path that is not UTF-8 would name a look-alike of its folder.
-    std::vector<QByteArray> texts { NativeName(path) };
-    for (const QString& argument : arguments)
-        texts.push_back(NativeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-
+    const ArgumentVector argv(path, arguments);
     // A window of its own is the business of the program started (a terminal
     // emulator opens one); from here every process starts in a session of its
-    // own, with no terminal and no inherited input or output, no blocked
-    // signals and every signal at its default.
+    // own, with no terminal and no inherited input or output.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
+    const OwnSessionAttributes attributes;
     pid_t child = 0;
-    const int error = ::posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int error = ::posix_spawn(&child, argv.program(), &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0 || child <= 0)
         return 0;

@@ -5,6 +5,7 @@
 #include "os/CommandFile.h"
 #include "os/Environment.h"
 #include "os/NativeName.h"
+#include "os/Spawn.h"
 #include "os/StandardDescriptors.h"
 #include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
@@ -44,14 +45,7 @@ QString errorText(int error)
 // 0 after saying why it did not start.
 pid_t start(const QString& program, const QStringList& arguments, int output, bool defaultFileSizeSignal)
 {
-    QList<QByteArray> storage { QFile::encodeName(program) };
-    for (const QString& argument : arguments)
-        storage.append(os::NativeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& item : storage)
-        argv.push_back(item.data());
-    argv.push_back(nullptr);
-
+    const os::ArgumentVector argv(program, arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -68,7 +62,7 @@ pid_t start(const QString& program, const QStringList& arguments, int output, bo
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     }
     pid_t child = 0;
-    const int error = posix_spawn(&child, argv.front(), &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&child, argv.program(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error == 0)

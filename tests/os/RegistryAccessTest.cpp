@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using testsupport::hiddenFilesBelow;
 using testsupport::kNobody;
 using testsupport::kNogroup;
 using testsupport::RunAsUser;
@@ -76,20 +77,6 @@ void giveTo(const QString& path, uid_t owner, gid_t group, mode_t mode)
     }
 }
 
-// The hidden files anywhere in the sandbox, as temporary files are.
-QStringList hiddenFiles(const Sandbox& sandbox)
-{
-    QStringList found;
-    QDirIterator it(
-        sandbox.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = it.next();
-        if (it.fileName().startsWith(QLatin1Char('.')))
-            found << name;
-    }
-    return found;
-}
-
 // A sandbox that nobody may pass through, with a settings folder of nobody's.
 class AsNobody : public testing::Test {
 protected:
@@ -143,7 +130,7 @@ TEST_P(SettingFileAccess, OnlyAFileTheUserMayWriteIsReplaced)
     EXPECT_EQ(after.st_uid, row.owner);
     EXPECT_EQ(after.st_gid, row.group);
     EXPECT_EQ(after.st_mode & 07777, row.mode);
-    EXPECT_EQ(hiddenFiles(sandbox), QStringList());
+    EXPECT_EQ(hiddenFilesBelow(sandbox.path()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, SettingFileAccess,
@@ -206,7 +193,7 @@ TEST_P(LinkCount, AWriteCountsTheLinksOfTheWholePathAsTheSystemDoes)
 
     EXPECT_EQ(testsupport::readFile(real), within ? kOld + "\"Other\"=\"x\"\n" : kOld);
     EXPECT_EQ(QDir(lorvane).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), row.fileLinks + 1);
-    EXPECT_EQ(hiddenFiles(sandbox), QStringList());
+    EXPECT_EQ(hiddenFilesBelow(sandbox.path()), QStringList());
     if (!within) {
         // What is refused is what the system refuses, and a store fails too.
         EXPECT_EQ(::open(encoded(file).constData(), O_RDONLY | O_CLOEXEC), -1);
@@ -303,7 +290,7 @@ TEST_P(StickyFolderLink, IsFollowedOnlyWhereTheSystemWould)
     // Nothing made in the shared folder, nor anywhere else.
     EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList { QFileInfo(link).fileName() });
-    EXPECT_EQ(hiddenFiles(sandbox), QStringList());
+    EXPECT_EQ(hiddenFilesBelow(sandbox.path()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Registry, StickyFolderLink,

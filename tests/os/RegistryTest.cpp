@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+using testsupport::hiddenFilesBelow;
 using testsupport::Sandbox;
 
 namespace {
@@ -322,20 +323,6 @@ protected:
     {
         return target.startsWith(QLatin1Char('@')) ? sandbox.path() + target.sliced(1) : target;
     }
-
-    // The hidden files anywhere in the sandbox, as temporary files are.
-    QStringList temporaries() const
-    {
-        QStringList found;
-        QDirIterator it(
-            sandbox.path(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = it.next();
-            if (it.fileName().startsWith(QLatin1Char('.')))
-                found << name;
-        }
-        return found;
-    }
 };
 
 class LinkChain : public LinkLayout, public testing::WithParamInterface<Chain> { };
@@ -359,7 +346,7 @@ TEST_P(LinkChain, AWriteReplacesTheLastFileAndEveryLinkStays)
         EXPECT_EQ(testsupport::readFile(last), before);
     }
     expectEveryLinkAsLaidDown(chain);
-    EXPECT_EQ(temporaries(), QStringList());
+    EXPECT_EQ(hiddenFilesBelow(sandbox.path()), QStringList());
 }
 
 // The writer follows as many links as the system does and no more. Checked
@@ -375,7 +362,7 @@ TEST_F(LinkLayout, TheWriterFollowsAsManyLinksAsTheSystemAndNoMore)
         EXPECT_EQ(os::WriteFileAtomically(file(), "REGEDIT4\n"), result);
         EXPECT_EQ(testsupport::readFile(sandbox.path(chain.last)), result == 0 ? QByteArray("REGEDIT4\n") : before);
         expectEveryLinkAsLaidDown(chain);
-        EXPECT_EQ(temporaries(), QStringList());
+        EXPECT_EQ(hiddenFilesBelow(sandbox.path()), QStringList());
         for (const Link& link : chain.links)
             QFile::remove(sandbox.path(link.at));
         QFile::remove(sandbox.path(chain.last));

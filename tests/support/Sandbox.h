@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <map>
@@ -45,6 +46,8 @@ QString writeFile(const QString& path, const QByteArray& content);
 QString writeScript(const QString& path, const QByteArray& body);
 // Reads a whole file; empty when it does not exist.
 QByteArray readFile(const QString& path);
+// The hidden files anywhere below the folder, as temporary files are.
+QStringList hiddenFilesBelow(const QString& folder);
 // Polls until the file exists (a started process has written it), at most
 // for the given time; true when it appeared.
 bool waitForFile(const QString& path, int milliseconds = 5000);
