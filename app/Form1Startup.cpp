@@ -22,7 +22,7 @@ void Form1::Form_Load()
     m_workFolder = platform::MakeWorkFolder();
     // Said once, at the start: otherwise the first load's own message, which
     // points at the dump tool, would be all the user learns of it.
-    if (!m_workFolder.usable) {
+    if (!m_workFolder.refusal.isEmpty()) {
         os::WriteErrorLine(m_workFolder.refusal);
         os::MsgBox(m_workFolder.refusal, os::vbOKOnly, platform::kAppTitle);
     }

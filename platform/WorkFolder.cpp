@@ -58,9 +58,11 @@ WorkFolder recorded(const QString& path, const os::FolderHandle& own)
     return { path, own.isOpen(), {}, own.device(), own.inode() };
 }
 
+// Not used; named at start-up when it breaks a rule, and not when only the
+// system could not reach or make it (a TEMP that names no folder).
 WorkFolder refused(const QString& path, const QString& reason)
 {
-    return { path, false, WorkFolderRefusal(path, reason), 0, 0 };
+    return { path, false, reason.isEmpty() ? QString() : WorkFolderRefusal(path, reason), 0, 0 };
 }
 
 // A variable naming a folder, when it is an absolute path. One that is not
@@ -133,8 +135,8 @@ WorkFolder MakeWorkFolder()
     const os::FolderHandle trusted = os::FolderHandle::OpenTrusted(parent, &fault);
     if (!trusted.isOpen())
         return refused(path, WayFaultReason(fault));
-    if (const int error = trusted.makeFolder(kWorkFolderName))
-        return refused(path, QStringLiteral("it cannot be made (%1)").arg(ErrorText(error)));
+    if (trusted.makeFolder(kWorkFolderName) != 0)
+        return refused(path, {});
     const os::FolderHandle own = ownIn(trusted, kWorkFolderName);
     if (!own.isOpen())
         return refused(path,

@@ -7,20 +7,16 @@ QString WorkFolderRefusal(const QString& folder, const QString& reason)
     return QStringLiteral("Work folder '%1' not used: %2.").arg(folder, reason);
 }
 
-QString ErrorText(int error)
-{
-    return qt_error_string(error);
-}
-
 QString WayFaultReason(const os::WayFault& fault)
 {
     switch (fault.kind) {
     case os::WayFault::None:
-        break;
     case os::WayFault::Error:
-        return QStringLiteral("'%1' cannot be opened (%2)").arg(fault.at, ErrorText(fault.error));
     case os::WayFault::NotAFolder:
-        return QStringLiteral("'%1' is not a folder").arg(fault.at);
+        // The system's own answers (no such folder, no right to enter it)
+        // break no rule of ours: such a folder is not used, and start-up
+        // says nothing of it, as it never has.
+        break;
     case os::WayFault::Owner:
         return QStringLiteral("'%1' belongs to another user, and every folder on the way to it must be yours or root's")
             .arg(fault.at);

@@ -10,10 +10,8 @@ namespace platform {
 // what on the way to it breaks which rule.
 QString WorkFolderRefusal(const QString& folder, const QString& reason);
 
-// The reason for a fault on the way to the work folder.
+// The rule that a fault on the way to the work folder breaks; empty for a
+// fault that breaks none (the system could not open a folder on the way).
 QString WayFaultReason(const os::WayFault& fault);
-
-// The reason for an error of the system.
-QString ErrorText(int error);
 
 } // namespace platform

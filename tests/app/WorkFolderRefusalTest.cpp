@@ -83,6 +83,25 @@ TEST_F(WorkFolderWorld, AUsableFolderIsNotMentioned)
     form.close();
 }
 
+// Where only the system stands in the way (TEMP names nothing, or a file),
+// no rule is broken: start-up says nothing, as it always has, and the load
+// fails with its own box alone.
+TEST_F(WorkFolderWorld, ATempThatNamesNoFolderIsNotReportedAtStartUp)
+{
+    const QString file = testsupport::writeFile(sandbox.path(QStringLiteral("a-file")), "x");
+    for (const QString& temp : { sandbox.path(QStringLiteral("missing")), file }) {
+        SCOPED_TRACE(temp.toStdString());
+        sandbox.setEnv("TEMP", QFile::encodeName(temp));
+        dialogs.shown.clear();
+        Form1 form;
+        form.Show();
+        ASSERT_EQ(dialogs.shown.size(), 1u) << qPrintable(boxes().join(QLatin1Char('\n')));
+        EXPECT_TRUE(dialogs.shown[0].prompt.startsWith(QStringLiteral("No file found"))) << qPrintable(dialogs.shown[0].prompt);
+        EXPECT_EQ(form.Label4->text(), QStringLiteral("Error"));
+        form.close();
+    }
+}
+
 // The real program says the same on its error output, where a launcher's
 // log keeps it; it does so before the box waits for the user.
 TEST_F(WorkFolderWorld, TheRealProgramWritesTheSameLineToItsErrorOutput)
