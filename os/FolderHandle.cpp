@@ -3,11 +3,11 @@
 #include "os/Accounts.h"
 #include "os/LinkChain.h"
 #include "os/NativeName.h"
+#include "os/PathParts.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <deque>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -61,13 +61,6 @@ qsizetype maxFoldersHeld()
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return 512;
     return std::max<qsizetype>(qsizetype(limit.rlim_cur / 2), 1);
-}
-
-// The path's names, in order, put in front of those still to walk.
-void prepend(std::deque<QByteArray>& pending, const QByteArray& path)
-{
-    const QList<QByteArray> names = path.split('/');
-    pending.insert(pending.begin(), names.begin(), names.end());
 }
 
 // The folders walked so far, the last one the current. Each is opened with
@@ -220,13 +213,12 @@ FolderHandle FolderHandle::OpenTrusted(const QString& path, WayFault* why)
     Walk walk(fault);
     if (!walk.enter({}))
         return refused();
-    std::deque<QByteArray> pending;
-    prepend(pending, encoded);
+    PendingNames pending;
+    pending.push(encoded);
     int links = 0;
     while (!pending.empty()) {
-        const QByteArray name = pending.front();
-        pending.pop_front();
-        if (name.isEmpty() || name == ".")
+        const QByteArray name = pending.take();
+        if (name == ".")
             continue;
         if (name == "..") {
             // The folder's own parent, as the system takes "..": one that has
@@ -254,7 +246,7 @@ FolderHandle FolderHandle::OpenTrusted(const QString& path, WayFault* why)
             else {
                 if (target.startsWith('/'))
                     walk.backToRoot();
-                prepend(pending, target);
+                pending.push(target);
                 continue;
             }
             return refused();

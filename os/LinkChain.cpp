@@ -1,13 +1,11 @@
 #include "os/LinkChain.h"
-
-#include <QList>
+#include "os/PathParts.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace os {
 namespace {
@@ -41,19 +39,6 @@ bool mayFollow(int folder, const struct stat& link)
     if (::fstat(folder, &parent) != 0)
         return false;
     return (parent.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || parent.st_uid == link.st_uid;
-}
-
-// Puts the names of a path on the stack of names still to resolve, its first
-// name on top. A path that ends in "/" names a folder, as if it ended in "/.".
-void pushNames(std::vector<QByteArray>& pending, const QByteArray& path)
-{
-    QList<QByteArray> names = path.split('/');
-    if (path.endsWith('/'))
-        names.back() = ".";
-    for (auto name = names.crbegin(); name != names.crend(); ++name) {
-        if (!name->isEmpty())
-            pending.push_back(*name);
-    }
 }
 
 int openFolder(int& folder, int at, const char* name)
@@ -106,13 +91,12 @@ int ResolveFinalFile(const QByteArray& path, FinalFile& final)
     int folder = -1;
     if (const int error = openFolder(folder, AT_FDCWD, path.startsWith('/') ? "/" : "."))
         return error;
-    std::vector<QByteArray> pending;
-    pushNames(pending, path);
+    PendingNames pending;
+    pending.push(path);
     int links = 0;
     int error = 0;
     while (error == 0 && !pending.empty()) {
-        const QByteArray name = pending.back();
-        pending.pop_back();
+        const QByteArray name = pending.take();
         const bool last = pending.empty();
         if (last && (name == "." || name == ".."))
             break;
@@ -131,7 +115,7 @@ int ResolveFinalFile(const QByteArray& path, FinalFile& final)
                 error = ENOENT;
             else if (error == 0 && target.startsWith('/'))
                 error = openFolder(folder, AT_FDCWD, "/");
-            pushNames(pending, target);
+            pending.push(target);
         } else if (last) {
             // The file itself, or the missing name to make it under.
             final.folder = folder;
