@@ -225,7 +225,7 @@ void Form1::applyWidthUnlessMinimised()
     // widget only once that event has been handled: a click or key read in
     // the same batch and handled before it finds the widget normal. So the
     // server is asked too.
-    if (isMinimized() || platform::HeldMinimised(*this)) {
+    if (platform::Minimised(*this)) {
         m_widthPending = true;
         return;
     }

@@ -22,8 +22,7 @@ QWidget* boxOwner()
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible() && !window->isMinimized()
-            && !platform::HeldMinimised(*window))
+        if (qobject_cast<QMainWindow*>(window) != nullptr && window->isVisible() && !platform::Minimised(*window))
             return window;
     }
     return nullptr;

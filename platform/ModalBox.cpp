@@ -14,7 +14,7 @@ int ExecModal(QDialog& box)
     const int result = box.exec();
     // A window manager gives the keyboard back by its own rules; and a
     // window hidden or minimised takes none (an activation would restore it).
-    if (owner && owner->isVisible() && !owner->isMinimized() && !HeldMinimised(*owner) && !WindowManagerRunning(*owner))
+    if (owner && owner->isVisible() && !Minimised(*owner) && !WindowManagerRunning(*owner))
         owner->activateWindow();
     return result;
 }

@@ -55,8 +55,10 @@ xcb_connection_t* X11Connection()
     return nullptr;
 }
 
-bool HeldMinimised(const QWidget& window)
+bool Minimised(const QWidget& window)
 {
+    if (window.isMinimized())
+        return true;
 #if QT_CONFIG(xcb)
     xcb_connection_t* const connection = X11Connection();
     const xcb_window_t id = nativeWindow(window);

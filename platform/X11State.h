@@ -14,10 +14,11 @@ namespace platform {
 // (Qt's offscreen one) or when the connection has failed.
 xcb_connection_t* X11Connection();
 
-// True when the window manager holds the window minimised (its WM_STATE is
-// Iconic on the server), whether or not the program has heard of it yet.
-// False for a window not made yet and away from an X server.
-bool HeldMinimised(const QWidget& window);
+// True when the window is minimised as Qt knows it, or as the window manager
+// holds it (its WM_STATE is Iconic on the server) whether or not the
+// program has heard of it yet. Only Qt's view counts for a window not made
+// yet and away from an X server.
+bool Minimised(const QWidget& window);
 
 // True when a window manager manages the screen the window is on: it owns
 // the screen's manager selection (WM_S0 for screen 0). False away from an X

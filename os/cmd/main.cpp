@@ -4,17 +4,16 @@
 #include "os/ChildSignal.h"
 #include "os/CommandFile.h"
 #include "os/Environment.h"
+#include "os/ErrorOutput.h"
 #include "os/NativeName.h"
 #include "os/Spawn.h"
 #include "os/StandardDescriptors.h"
 #include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -31,7 +30,7 @@ constexpr qint64 kMaxCommandFile = 64 * 1024;
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "lorvane-cmd: %s\n", os::NativeName(message).constData());
+    os::WriteErrorLine(QStringLiteral("lorvane-cmd: ") + message);
     return 1;
 }
 
