@@ -1,7 +1,6 @@
 #include "os/Process.h"
 
 #include "os/Environment.h"
-#include "os/NativeName.h"
 #include "os/OwnChildren.h"
 #include "os/Spawn.h"
 
@@ -15,7 +14,6 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 extern char** environ;
 
