@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -85,25 +86,31 @@ std::optional<Account> accountSharingItsGroup()
     return std::nullopt;
 }
 
-// A group whose member list names an account other than this one.
-std::optional<gid_t> groupListingSomeoneElse(const Account& account)
-{
-    std::optional<gid_t> found;
-    ::setgrent();
-    while (const group* gr = ::getgrent()) {
-        if (gr->gr_gid == 0 || gr->gr_gid == account.gid)
-            continue;
-        bool other = false;
-        for (char** m = gr->gr_mem; *m; ++m)
-            other = other || account.name != *m;
-        if (other) {
-            found = gr->gr_gid;
-            break;
-        }
+// A group made for the test, whose member list names nobody, so that the
+// case does not hang on what groups the system happens to have; removed
+// when it goes.
+class GroupListingNobody final {
+public:
+    GroupListingNobody()
+    {
+        // A group left by a run that was killed goes first.
+        QProcess::execute(QStringLiteral("groupdel"), { m_name });
+        if (QProcess::execute(QStringLiteral("groupadd"), { m_name }) != 0
+            || QProcess::execute(QStringLiteral("gpasswd"), { QStringLiteral("-M"), QStringLiteral("nobody"), m_name }) != 0)
+            return;
+        if (const group* gr = ::getgrnam(m_name.toLocal8Bit().constData()))
+            m_gid = gr->gr_gid;
     }
-    ::endgrent();
-    return found;
-}
+    ~GroupListingNobody() { QProcess::execute(QStringLiteral("groupdel"), { m_name }); }
+    GroupListingNobody(const GroupListingNobody&) = delete;
+    GroupListingNobody& operator=(const GroupListingNobody&) = delete;
+
+    std::optional<gid_t> gid() const { return m_gid; }
+
+private:
+    const QString m_name = QStringLiteral("lorvane-test-%1").arg(::getpid());
+    std::optional<gid_t> m_gid;
+};
 
 QString makeFolder(const QString& path, uid_t owner, gid_t group, mode_t mode)
 {
@@ -195,8 +202,9 @@ TEST(WorkFolderGroup, AFolderOfTheUsersPrivateGroupIsUsedAndOneOfASharedGroupIsN
     };
     std::vector<Case> cases { { "the user's private group", *alone, alone->gid, true },
         { "a primary group of another account too", *sharing, sharing->gid, false } };
-    if (const std::optional<gid_t> listing = groupListingSomeoneElse(*alone))
-        cases.push_back({ "a group listing another member", *alone, *listing, false });
+    const GroupListingNobody listing;
+    ASSERT_TRUE(listing.gid().has_value()) << "groupadd or gpasswd failed";
+    cases.push_back({ "a group listing another member", *alone, *listing.gid(), false });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox sandbox;
