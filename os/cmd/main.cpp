@@ -11,7 +11,6 @@
 #include "os/cmd/ChildOutput.h"
 #include "os/cmd/OutputFile.h"
 
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
